@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The two ways into the project:
+#   ./orvane.sh play   install what is missing, build, start a local game server and play
+#   ./orvane.sh test   install what is missing, build everything and run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build() {
+  bash scripts/deps.sh
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j "$jobs"
+}
+
+case "${1:-}" in
+  play)
+    build
+    if [ ! -x build/release/app/orvane-rush ]; then
+      echo "The game itself is not built yet: only the core model and tools exist so far."
+      exit 1
+    fi
+    shift
+    exec bash scripts/play.sh "$@"
+    ;;
+  test)
+    build
+    ctest --preset release -j "$jobs"
+    ;;
+  *)
+    echo "usage: $0 play|test" >&2
+    exit 2
+    ;;
+esac
