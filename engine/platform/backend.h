@@ -15,6 +15,8 @@ class Backend {
   virtual ~Backend() = default;
   // Appends the events that arrived since the last call.
   virtual void pollEvents(std::vector<InputEvent>& out) = 0;
+  // Images named by DrawCommand::image are looked up here; set before the first present().
+  virtual void setImageSource(const ImageSource* images) = 0;
   virtual void present(const DrawList& frame) = 0;
   // Seconds since start-up: wall clock for real backends, simulated for headless.
   virtual double realtimeSinceStartup() const = 0;

@@ -3,6 +3,7 @@
 // (450 x 800, origin top-left, y down), back to front. The world layer converts camera space to
 // canvas units before it appends, so a backend only ever deals with one space.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +61,14 @@ struct DrawList {
   std::vector<DrawCommand> commands;
   Color clearColor{0, 0, 0, 255};
   void clear() { commands.clear(); }
+};
+
+// Where a backend finds the file behind an ImageId (the engine's resource registry implements it).
+class ImageSource {
+ public:
+  virtual ~ImageSource() = default;
+  // Absolute path of the PNG file; empty for an unknown id.
+  virtual const std::string& imagePath(ImageId id) const = 0;
 };
 
 // Measures text the way the backend will draw it (layout needs widths for alignment and wrapping).
