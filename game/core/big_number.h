@@ -1,7 +1,9 @@
 #pragma once
 // The game's big numbers: a float mantissa `damage` times 1000^`rate`. All arithmetic and display
 // go through DamageCalcMaster, whose coarse rules the balance depends on.
+#include <array>
 #include <string>
+#include <string_view>
 
 namespace orv {
 
@@ -21,6 +23,20 @@ class DamageCalcMaster {
   static float CalcGage(const DamageSet& maxHp, const DamageSet& nowHp);
   static bool CalcBool(const DamageSet& d1, const DamageSet& d2);
   static void CalcInput(DamageSet& d1, const DamageSet& d2);
+
+  // Writes the CalcTani text into `out` (no terminator) and returns its length; `out` must hold
+  // kTaniMaxLength chars. For callers that must not allocate.
+  static std::size_t CalcTaniTo(const DamageSet& d, char* out);
+  static constexpr std::size_t kTaniMaxLength = 64;
+
+  // Unit suffixes: exponents 0..29 use the first list, higher ones two or three letters of the
+  // second.
+  static constexpr std::array<std::string_view, 30> rateTitleList1 = {
+      "",  "K", "M", "T", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k",
+      "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
+  static constexpr std::array<std::string_view, 26> rateTitleList2 = {
+      "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+      "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
 };
 
 }  // namespace orv
