@@ -1,0 +1,615 @@
+#include "game/core/save_data.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "game/core/log.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// ---------------------------------------------------------------------------------------------
+// Helpers, independent of the record's own writer: a field-by-field dump for comparisons and a
+// filler that gives every field a distinct non-default value.
+
+std::string Text(int v) { return std::to_string(v); }
+std::string Text(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%a", static_cast<double>(v));  // exact
+  return buf;
+}
+std::string Text(const std::string& s) { return "'" + s + "'"; }
+std::string Text(const LocalDateTime& t) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%d-%d-%d %d:%d:%d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
+  return buf;
+}
+std::string Text(const DamageSet& d) { return "(" + Text(d.rate) + "," + Text(d.damage) + ")"; }
+template <class T>
+std::string Text(const std::optional<T>& e) {
+  if (!e) return "null";
+  std::string s = "{";
+  T::ForEachField(*e, [&](std::string_view, int v) { s += Text(v) + ","; });
+  return s + "}";
+}
+template <class Range>
+auto Text(const Range& r) -> decltype(r.begin(), std::string()) {
+  std::string s = "[";
+  for (const auto& v : r) s += Text(v) + ",";
+  return s + "]";
+}
+
+std::vector<std::pair<std::string, std::string>> Dump(const SaveData& s) {
+  std::vector<std::pair<std::string, std::string>> out;
+  SaveData::ForEachField(s, [&](std::string_view name, const auto& v) {
+    out.emplace_back(std::string(name), Text(v));
+  });
+  return out;
+}
+
+struct Filler {
+  int n = 1;
+  void Fill(int& v) { v = n++ * 37 - 500; }
+  void Fill(std::string& s) { s = "q\"b\\s\n\ttab é 名前 #" + std::to_string(n++); }
+  void Fill(LocalDateTime& t) { t = {2023, 12, 31, 23, 59, 58}; }
+  void Fill(DamageSet& d) {
+    d.rate = 7.0f + static_cast<float>(n++);
+    d.damage = 123.456789f + 0.1f * static_cast<float>(n++);
+  }
+  template <class T, std::size_t N>
+  void Fill(std::array<T, N>& a) {
+    for (auto& v : a) Fill(v);
+  }
+  template <class T, std::size_t N>
+  void Fill(RecordList<T, N>& list) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (i % 3 == 0) continue;  // keep some entries empty
+      T record;
+      T::ForEachField(record, [&](std::string_view, int& f) { Fill(f); });
+      list[i] = record;
+    }
+  }
+  void Fill(std::vector<int>& v) { v = {5, 0, 99, -1, 7}; }
+};
+
+void FillEveryField(SaveData& s) {
+  Filler f;
+  SaveData::ForEachField(s, [&](std::string_view, auto& v) { f.Fill(v); });
+}
+
+std::string Repeat(std::string_view item, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) {
+    if (i) s += ',';
+    s += item;
+  }
+  return s;
+}
+
+class RecordTestBase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousSink_ = Log::SetSink([this](LogLevel, std::string_view m) { log_ += m; log_ += '\n'; });
+  }
+  void TearDown() override {
+    SaveData::SetStore(nullptr);
+    Log::SetSink(previousSink_);
+  }
+  std::string log_;
+  Log::Sink previousSink_;
+};
+
+class SaveDataTest : public RecordTestBase {
+ protected:
+  void SetUp() override {
+    RecordTestBase::SetUp();
+    SaveData::SetStore(&store_);
+  }
+  // Stores `text` as the record, with the record `good` flushed before it as the last good copy.
+  void StoreDamaged(std::string_view text, const SaveData& good) {
+    store_.Set("SaveData", good.ToJson());
+    store_.Flush();
+    store_.Set("SaveData", text);
+    store_.Flush();
+  }
+  MemoryPreferenceStore store_;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(SaveDataTest, ANewRecordIsTheDefaultsWrittenInDeclarationOrder) {
+  EXPECT_EQ(SaveData::GetSaveKey(), "SaveData");
+  SaveData& s = SaveData::Instance();
+  EXPECT_EQ(SaveData::Origin(), RecordOrigin::New);
+  const std::string zeros = Repeat("0", 100), nulls = Repeat("null", 100);
+  const std::string expected =
+      "{\"firstGameSceneBoolInt\":0,\"bgmVolume\":5,\"seVolume\":5,\"friendImageBoolInt\":1,"
+      "\"levelUpTani\":1,\"tutorialBoolIntList\":[" + Repeat("0", 10) + "],\"reviewBoolInt\":0,"
+      "\"koukokuAmount\":0,\"beforeDougaKoukokuCount\":-4,\"dougaGetBoolInt\":0,\"crystal\":0,"
+      "\"stone\":0,\"whiteBall\":0,\"preStageStone\":0,\"userId\":\"\",\"oldPlayTime\":0,"
+      "\"taisenPlayTime\":0,\"setBossNumber\":0,\"isTaisenEndBoolInt\":0,\"totalKakin\":0,"
+      "\"isLimitedKakinBoolInt\":0,\"firstLoginTime\":\"01/01/0001 00:00:00\","
+      "\"isAreaBossKakeraEnabled\":0,\"isTaisenEnableBoolInt\":0,\"totalPlayTime\":0,"
+      "\"zakoGekihaCount\":0,\"rareGekihaCount\":0,\"superRareGekihaCount\":0,"
+      "\"ultraRareGekihaCount\":0,\"bossGekihaCount\":0,\"areaBossGekihaCount\":0,"
+      "\"pvpResultList\":[0,0,0],\"totalDragonStone\":0,\"preStageCount\":0,\"heroName\":\"HERO\","
+      "\"heroAvatarNumber\":0,\"getAvatarAmount\":1,"
+      "\"heroAvatarGetBoolIntList\":[" + Repeat("0", 50) + "],"
+      "\"dropAvatorItemList\":[" + Repeat("0", 50) + "],"
+      "\"dropSoubiList\":[" + zeros + "],\"soubiDataList\":[" + nulls + "],"
+      "\"soubiSlotList\":[-1,-10,-10,-10,-10],\"hihouDataList\":[" + nulls + "],"
+      "\"bossKakeraList\":[" + nulls + "],\"areaBossKakeraList\":[" + nulls + "],"
+      "\"tapCount\":0,\"totalTapCount\":0,\"crystalGetCount\":200,\"mugenStageMax\":0,"
+      "\"goldSet\":{\"rate\":0.0,\"damage\":100.0},\"heroLevel\":1,"
+      "\"friendDataList\":[" + nulls + "],\"skillDataList\":[" + Repeat("null", 10) + "],"
+      "\"nowMapNumber\":0,\"stageNumberList\":[" + zeros + "],\"bossWinList\":[" + zeros + "],"
+      "\"soubiStokList\":[]}";
+  EXPECT_EQ(s.ToJson(), expected);
+  EXPECT_EQ(nlohmann::ordered_json::parse(expected).size(), 57u);
+}
+
+TEST_F(SaveDataTest, FloatsAreWrittenWidenedWithFifteenDigitsAndAPoint) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.1f, "0.100000001490116"},  {100.0f, "100.0"},          {0.0f, "0.0"},
+      {-0.0f, "-0.0"},              {1.5f, "1.5"},              {-2.5f, "-2.5"},
+      {123456789.0f, "123456792.0"}, {1e20f, "1.00000002004088e+20"}, {3e-7f, "3.00000010611257e-07"},
+      {1e15f, "999999986991104.0"},  {1e16f, "1.00000002725642e+16"},
+      // JSON has no infinity or NaN: clamped so the record stays readable.
+      {std::numeric_limits<float>::infinity(), "3.40282346638529e+38"},
+      {std::numeric_limits<float>::quiet_NaN(), "0.0"},
+  };
+  SaveData& s = SaveData::Instance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    s.goldSet = DamageSet(2.0f, c.value);
+    EXPECT_THAT(s.ToJson(), HasSubstr("\"goldSet\":{\"rate\":2.0,\"damage\":" + std::string(c.text) +
+                                      "}"));
+  }
+}
+
+TEST_F(SaveDataTest, ElementRecordsAndTextsAreWrittenAsObjectsAndEscapedStrings) {
+  SaveData& s = SaveData::Instance();
+  s.friendDataList[1] = FriendData{3, 1, 2};
+  s.skillDataList[0] = SkillData{4, 1700000000};
+  s.soubiDataList[99] = SoubiData{2, 5};
+  s.hihouDataList[0] = HihouData{1, 9};
+  s.areaBossKakeraList[0] = KakeraData{2, 30};
+  s.soubiStokList = {4, 4, 17};
+  s.heroName = "a\"b\\c\n名";
+  s.userId = "abc123xyz789";
+  s.firstLoginTime = {2024, 2, 29, 7, 5, 9};
+  const std::string json = s.ToJson();
+  EXPECT_THAT(json, HasSubstr("\"friendDataList\":[null,{\"friendLevel\":3,\"isEnableBoolInt\":1,"
+                              "\"kyokaLevel\":2},null,"));
+  EXPECT_THAT(json, HasSubstr("\"skillDataList\":[{\"skillLevel\":4,\"usedTime\":1700000000},null"));
+  EXPECT_THAT(json, HasSubstr("null,{\"showBoolInt\":2,\"level\":5}],\"soubiSlotList\""));
+  EXPECT_THAT(json, HasSubstr("\"hihouDataList\":[{\"showBoolInt\":1,\"level\":9},null"));
+  EXPECT_THAT(json, HasSubstr("\"areaBossKakeraList\":[{\"showBoolInt\":2,\"kakera\":30},null"));
+  EXPECT_THAT(json, HasSubstr("\"soubiStokList\":[4,4,17]}"));
+  EXPECT_THAT(json, HasSubstr("\"heroName\":\"a\\\"b\\\\c\\n名\""));
+  EXPECT_THAT(json, HasSubstr("\"userId\":\"abc123xyz789\""));
+  EXPECT_THAT(json, HasSubstr("\"firstLoginTime\":\"02/29/2024 07:05:09\""));
+
+  s.heroName = "bad \xff byte";  // not UTF-8: must still give a document we can read back
+  std::string why;
+  SaveData back;
+  ASSERT_TRUE(back.FromJson(s.ToJson(), why)) << why;
+  EXPECT_EQ(back.heroName, "bad \xEF\xBF\xBD byte");
+}
+
+TEST_F(SaveDataTest, SaveThenAFreshStartGivesBackEveryField) {
+  SaveData& s = SaveData::Instance();
+  FillEveryField(s);
+  const auto before = Dump(s);
+  const DamageSet gold = s.goldSet;
+  ASSERT_TRUE(SaveData::Save());
+  EXPECT_EQ(store_.flushCount(), 1);
+  ASSERT_NE(store_.Flushed("SaveData"), std::nullopt);
+
+  SaveData::DropInstance();
+  const SaveData& loaded = SaveData::Instance();
+  EXPECT_EQ(SaveData::Origin(), RecordOrigin::Stored);
+  const auto after = Dump(loaded);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(after[i].second, before[i].second) << "field " << before[i].first;
+  }
+  EXPECT_EQ(loaded.goldSet.rate, gold.rate);
+  EXPECT_EQ(loaded.goldSet.damage, gold.damage);
+  EXPECT_EQ(loaded.firstLoginTime, (LocalDateTime{2023, 12, 31, 23, 59, 58}));
+  EXPECT_EQ(log_, "");
+}
+
+TEST_F(SaveDataTest, ResetThenAccessGivesDefaultsEvenUnflushed) {
+  SaveData::Instance().crystal = 9;
+  SaveData::Instance().heroName = "Someone";
+  ASSERT_TRUE(SaveData::Save());
+  SaveData::Reset();
+  EXPECT_NE(store_.Flushed("SaveData"), std::nullopt) << "Reset does not flush";
+  const SaveData& s = SaveData::Instance();
+  EXPECT_EQ(SaveData::Origin(), RecordOrigin::New);
+  EXPECT_EQ(s.crystal, 0);
+  EXPECT_EQ(s.heroName, "HERO");
+  EXPECT_EQ(s.ToJson(), SaveData().ToJson());
+}
+
+TEST_F(SaveDataTest, OlderAndNewerDocumentsLoadWhatTheyHold) {
+  struct Case {
+    const char* name;
+    const char* json;
+    std::function<void(const SaveData&)> check;
+  };
+  const Case cases[] = {
+      {"one member; the rest default", R"({"crystal":7})",
+       [](const SaveData& s) {
+         EXPECT_EQ(s.crystal, 7);
+         SaveData expected;
+         expected.crystal = 7;
+         EXPECT_EQ(s.ToJson(), expected.ToJson());
+       }},
+      {"unknown members anywhere are skipped",
+       R"({"newThing":{"a":[1,2,{"b":null}]},"crystal":3,"goldSet":{"rate":1,"damage":2.5,"x":1},
+           "friendDataList":[{"friendLevel":4,"futureField":8}],"zzz":"end"})",
+       [](const SaveData& s) {
+         EXPECT_EQ(s.crystal, 3);
+         EXPECT_EQ(s.goldSet.rate, 1.0f);
+         EXPECT_EQ(s.goldSet.damage, 2.5f);
+         ASSERT_TRUE(s.friendDataList[0].has_value());
+         EXPECT_EQ(*s.friendDataList[0], (FriendData{4, 0, 0}));
+       }},
+      {"a short list keeps its length and its defaults",
+       R"({"soubiSlotList":[3],"friendDataList":[null,{"kyokaLevel":2}]})",
+       [](const SaveData& s) {
+         EXPECT_EQ(s.soubiSlotList, (std::array<int, 5>{3, -10, -10, -10, -10}));
+         EXPECT_FALSE(s.friendDataList[0].has_value());
+         EXPECT_EQ(s.friendDataList[1], (FriendData{0, 0, 2}));
+         EXPECT_FALSE(s.friendDataList[2].has_value());
+       }},
+      {"a long list is cut to its length", R"({"pvpResultList":[1,2,3,4,5]})",
+       [](const SaveData& s) { EXPECT_EQ(s.pvpResultList, (std::array<int, 3>{1, 2, 3})); }},
+      {"numbers: integral floats for ints, ints and exponents for floats",
+       R"({"crystal":12.0,"stone":-3,"goldSet":{"rate":3,"damage":1.5E2}})",
+       [](const SaveData& s) {
+         EXPECT_EQ(s.crystal, 12);
+         EXPECT_EQ(s.stone, -3);
+         EXPECT_EQ(s.goldSet.rate, 3.0f);
+         EXPECT_EQ(s.goldSet.damage, 150.0f);
+       }},
+      {"a null text is the empty text", R"({"heroName":null,"userId":null})",
+       [](const SaveData& s) {
+         EXPECT_EQ(s.heroName, "");
+         EXPECT_EQ(s.userId, "");
+       }},
+      {"the growable list takes any length", R"({"soubiStokList":[1,2,3,4,5,6,7]})",
+       [](const SaveData& s) { EXPECT_EQ(s.soubiStokList, (std::vector<int>{1, 2, 3, 4, 5, 6, 7})); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_.Set("SaveData", c.json);
+    SaveData::DropInstance();
+    const SaveData& s = SaveData::Instance();
+    EXPECT_EQ(SaveData::Origin(), RecordOrigin::Stored) << log_;
+    c.check(s);
+  }
+}
+
+TEST_F(SaveDataTest, ADamagedDocumentIsKeptAsideAndTheLastGoodCopyUsed) {
+  SaveData good;
+  good.crystal = 41;
+  good.heroName = "Good";
+  const std::string goodJson = good.ToJson();
+  struct Case {
+    std::string text;
+    const char* reason;  // part of the logged reason
+  };
+  const Case damaged[] = {
+      {goodJson.substr(0, goodJson.size() / 2), "parse error"},  // truncated
+      {"\x01\x02garbage\xff", "parse error"},
+      {"", "empty text"},
+      {"null", "not a JSON object"},
+      {"[1,2,3]", "not a JSON object"},
+      {R"({"crystal":"41"})", "\"crystal\" has the wrong type"},
+      {R"({"crystal":1.5})", "\"crystal\""},
+      {R"({"crystal":4294967296})", "\"crystal\""},
+      {R"({"crystal":true})", "\"crystal\""},
+      {R"({"heroName":5})", "\"heroName\""},
+      {R"({"firstLoginTime":"2020-01-01 00:00:00"})", "\"firstLoginTime\""},
+      {R"({"firstLoginTime":"02/30/2020 00:00:00"})", "\"firstLoginTime\""},
+      {R"({"firstLoginTime":null})", "\"firstLoginTime\""},
+      {R"({"goldSet":[1,2]})", "\"goldSet\""},
+      {R"({"goldSet":{"rate":"1"}})", "goldSet: \"rate\""},
+      {R"({"tutorialBoolIntList":{}})", "\"tutorialBoolIntList\""},
+      {R"({"soubiDataList":[5]})", "\"soubiDataList\""},
+      {R"({"soubiDataList":[{"level":"x"}]})", "soubiDataList: \"level\" has the wrong type"},
+      {R"({"soubiStokList":[1,null]})", "\"soubiStokList\""},
+  };
+  for (const auto& [text, reason] : damaged) {
+    SCOPED_TRACE("stored: " + text);
+    store_ = MemoryPreferenceStore();
+    log_.clear();
+    StoreDamaged(text, good);
+    SaveData::DropInstance();
+
+    const SaveData& s = SaveData::Instance();
+    EXPECT_EQ(SaveData::Origin(), RecordOrigin::LastGoodCopy);
+    EXPECT_EQ(s.crystal, 41);
+    EXPECT_EQ(s.heroName, "Good");
+    ASSERT_EQ(store_.quarantined().size(), 1u);
+    EXPECT_EQ(store_.quarantined()[0], text) << "the damaged text is kept as it was";
+    EXPECT_EQ(store_.Flushed("SaveData"), goodJson) << "the good copy is written back at once";
+    EXPECT_THAT(log_, HasSubstr("SaveData: stored record is unreadable"));
+    EXPECT_THAT(log_, HasSubstr(reason));
+    EXPECT_THAT(log_, HasSubstr("using the last good copy"));
+  }
+}
+
+TEST_F(SaveDataTest, WithNoGoodCopyLeftThePlayerStartsOverAndNothingIsOverwritten) {
+  // The only copy damaged.
+  store_.Set("SaveData", "{broken");
+  store_.Flush();
+  EXPECT_EQ(SaveData::Instance().crystal, 0);
+  EXPECT_EQ(SaveData::Origin(), RecordOrigin::NewAfterDamage);
+  EXPECT_EQ(store_.quarantined(), (std::vector<std::string>{"{broken"}));
+  EXPECT_THAT(log_, HasSubstr("starting a new record"));
+
+  // Both copies damaged: both kept.
+  store_ = MemoryPreferenceStore();
+  store_.Set("SaveData", "bad backup");
+  store_.Flush();
+  store_.Set("SaveData", "bad current");
+  store_.Flush();
+  SaveData::DropInstance();
+  EXPECT_EQ(SaveData::Instance().crystal, 0);
+  EXPECT_EQ(SaveData::Origin(), RecordOrigin::NewAfterDamage);
+  EXPECT_EQ(store_.quarantined(), (std::vector<std::string>{"bad current", "bad backup"}));
+  ASSERT_TRUE(SaveData::Save());
+  EXPECT_EQ(store_.GetBackup("SaveData"), std::nullopt);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(LocalDateTimeTest, ParsesOnlyTheStoredFormWithARealDate) {
+  struct Case {
+    const char* text;
+    std::optional<LocalDateTime> expected;
+  };
+  const Case cases[] = {
+      {"01/01/0001 00:00:00", LocalDateTime{}},
+      {"12/31/9999 23:59:59", LocalDateTime{9999, 12, 31, 23, 59, 59}},
+      {"02/29/2024 13:04:05", LocalDateTime{2024, 2, 29, 13, 4, 5}},
+      {"02/29/2023 13:04:05", std::nullopt},  // not a leap year
+      {"13/01/2024 00:00:00", std::nullopt},
+      {"00/10/2024 00:00:00", std::nullopt},
+      {"01/01/0000 00:00:00", std::nullopt},
+      {"01/01/2024 24:00:00", std::nullopt},
+      {"01/01/2024 23:60:00", std::nullopt},
+      {"1/1/2024 00:00:00", std::nullopt},
+      {"01/01/2024 00:00:00 ", std::nullopt},
+      {"01-01-2024 00:00:00", std::nullopt},
+      {"01/01/2024T00:00:00", std::nullopt},
+      {"ab/01/2024 00:00:00", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(LocalDateTime::Parse(c.text), c.expected);
+    if (c.expected) {
+      EXPECT_EQ(c.expected->ToString(), c.text);
+    }
+  }
+}
+
+TEST(LocalDateTimeTest, DifferencesCrossDaysMonthsAndYears) {
+  const LocalDateTime a{2023, 12, 31, 23, 0, 0}, b{2024, 1, 1, 1, 0, 1};
+  EXPECT_EQ((b.ToLocalSeconds() - a.ToLocalSeconds()).count(), 7201);
+  const LocalDateTime leap{2024, 2, 28, 12, 0, 0};
+  EXPECT_EQ(LocalDateTime::FromLocalSeconds(leap.ToLocalSeconds() + std::chrono::hours(24)),
+            (LocalDateTime{2024, 2, 29, 12, 0, 0}));
+  for (const LocalDateTime& t : {LocalDateTime{}, a, b, LocalDateTime{9999, 12, 31, 23, 59, 59}}) {
+    EXPECT_EQ(LocalDateTime::FromLocalSeconds(t.ToLocalSeconds()), t);
+  }
+  const LocalDateTime now = LocalDateTime::Now();
+  EXPECT_TRUE(LocalDateTime::Parse(now.ToString()).has_value()) << now.ToString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The record on disk, through the file store.
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& p, std::string_view bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+}
+
+std::vector<fs::path> AsideFiles(const fs::path& folder) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (e.path().filename().string().find(".bad-") != std::string::npos) out.push_back(e.path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class FileRecordTest : public RecordTestBase {
+ protected:
+  void SetUp() override {
+    RecordTestBase::SetUp();
+    std::string pattern = (fs::path(::testing::TempDir()) / "record-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    Boot();
+  }
+  void TearDown() override {
+    RecordTestBase::TearDown();
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  // A fresh start of the game: a new store over the same folder, no record in memory.
+  SaveData& Boot() {
+    store_ = std::make_unique<FilePreferenceStore>(folder_);
+    SaveData::SetStore(store_.get());
+    return SaveData::Instance();
+  }
+  fs::path RecordFile() const { return store_->PathFor("SaveData"); }
+
+  fs::path folder_;
+  std::unique_ptr<FilePreferenceStore> store_;
+};
+
+TEST_F(FileRecordTest, ATruncatedOrGarbageFileIsKeptAsideAndTheLastGoodCopyUsed) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string&)> damage;
+  };
+  const Case cases[] = {
+      {"truncated", [](const std::string& good) { return good.substr(0, good.size() - 40); }},
+      {"garbage", [](const std::string&) { return std::string("\0\x13\x37 not json", 13); }},
+      {"empty", [](const std::string&) { return std::string(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_);
+    log_.clear();
+    SaveData& first = Boot();
+    FillEveryField(first);
+    first.crystal = 1;
+    ASSERT_TRUE(SaveData::Save());
+    const std::string goodJson = first.ToJson();
+    first.crystal = 2;
+    ASSERT_TRUE(SaveData::Save());
+    const std::string damaged = c.damage(ReadFile(RecordFile()));
+    WriteFile(RecordFile(), damaged);
+
+    SaveData& s = Boot();
+    EXPECT_EQ(SaveData::Origin(), RecordOrigin::LastGoodCopy);
+    EXPECT_EQ(s.crystal, 1);
+    EXPECT_EQ(s.ToJson(), goodJson);
+    const auto aside = AsideFiles(folder_);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadFile(aside[0]), damaged);
+    EXPECT_THAT(log_, HasSubstr("kept aside as " + aside[0].string()));
+    EXPECT_EQ(ReadFile(RecordFile()), goodJson) << "the good copy is back in place";
+
+    Boot();  // and a crash now would not matter
+    EXPECT_EQ(SaveData::Origin(), RecordOrigin::Stored);
+    EXPECT_EQ(SaveData::Instance().crystal, 1);
+  }
+}
+
+TEST_F(FileRecordTest, ADamagedOnlyCopyIsNeverOverwritten) {
+  SaveData::Instance().crystal = 5;
+  ASSERT_TRUE(SaveData::Save());
+  WriteFile(RecordFile(), "{\"crystal\":");
+
+  SaveData& s = Boot();
+  EXPECT_EQ(SaveData::Origin(), RecordOrigin::NewAfterDamage);
+  EXPECT_EQ(s.crystal, 0);
+  s.crystal = 6;
+  ASSERT_TRUE(SaveData::Save());
+  SaveData::Instance().crystal = 7;
+  ASSERT_TRUE(SaveData::Save());
+
+  const auto aside = AsideFiles(folder_);
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadFile(aside[0]), "{\"crystal\":");
+  EXPECT_EQ(Boot().crystal, 7);
+}
+
+// A child process saving in a loop is killed at random moments; what it leaves on disk is always
+// the whole of the last record it finished saving or of the one it was writing.
+TEST_F(FileRecordTest, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
+  SaveData& seed = SaveData::Instance();
+  FillEveryField(seed);  // every list full, so a write takes a while
+  seed.crystal = 0;
+  seed.totalTapCount = 0;
+  const std::string heroName = seed.heroName;
+  ASSERT_TRUE(SaveData::Save());
+
+  constexpr int kReady = -1;
+  std::mt19937 rng(20240229);
+  std::uniform_int_distribution<int> delayUs(0, 6000);
+  int last = 0, kills = 0, savesSeen = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  for (int round = 0; round < 40 && std::chrono::steady_clock::now() < deadline; ++round) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(pipeFds[0]);
+      FilePreferenceStore childStore(folder_);
+      SaveData::SetStore(&childStore);
+      SaveData& r = SaveData::Instance();
+      // Loaded: from here on a kill lands in the saving loop, however slow the build.
+      const int ready = kReady;
+      if (::write(pipeFds[1], &ready, sizeof ready) != sizeof ready) ::_exit(4);
+      // Bounded in case the parent never kills us.
+      for (int i = 0; i < 20000; ++i) {
+        ++r.crystal;
+        r.totalTapCount = r.crystal * 3;
+        if (!SaveData::Save()) ::_exit(3);
+        const int done = r.crystal;
+        if (::write(pipeFds[1], &done, sizeof done) != sizeof done) ::_exit(4);
+      }
+      ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    int v = 0;
+    ASSERT_EQ(::read(pipeFds[0], &v, sizeof v), static_cast<ssize_t>(sizeof v));
+    ASSERT_EQ(v, kReady);
+    ::usleep(static_cast<useconds_t>(delayUs(rng)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (WIFSIGNALED(status)) ++kills;
+    ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "child failed to save";
+
+    int acked = last;
+    while (::read(pipeFds[0], &v, sizeof v) == sizeof v) acked = v;
+    ::close(pipeFds[0]);
+    savesSeen += acked - last;
+
+    SCOPED_TRACE("round " + std::to_string(round));
+    const SaveData& r = Boot();
+    ASSERT_EQ(SaveData::Origin(), RecordOrigin::Stored) << log_;
+    ASSERT_TRUE(r.crystal == acked || r.crystal == acked + 1)
+        << "loaded " << r.crystal << ", last finished save " << acked;
+    ASSERT_EQ(r.totalTapCount, r.crystal * 3);
+    ASSERT_EQ(r.heroName, heroName);
+    last = r.crystal;
+  }
+  EXPECT_GT(kills, 0);
+  EXPECT_GT(savesSeen, 0) << "the children never got to save; the test showed nothing";
+}
+
+}  // namespace
+}  // namespace orv
