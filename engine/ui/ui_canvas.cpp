@@ -1,0 +1,297 @@
+#include "engine/ui/ui_canvas.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace orv {
+
+namespace {
+
+bool Intersects(const RectF& a, const RectF& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+RectF Intersect(const RectF& a, const RectF& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+bool Visible(const GameObject& o) { return o.ActiveInHierarchy() && !o.IsDestroying(); }
+
+// An object's interface parts found in one pass over its components.
+struct NodeParts {
+  static constexpr int kMax = 8;
+  const UiRect* rect = nullptr;
+  UiElement* elements[kMax];
+  int count = 0;
+  bool clips = false;
+  bool blocks = false;
+
+  explicit NodeParts(const GameObject& o) {
+    for (const auto& c : o.Components()) {
+      auto* e = dynamic_cast<UiElement*>(c.get());
+      if (!e) continue;
+      if (e->IsRectElement()) {
+        rect = static_cast<const UiRect*>(e);
+      } else {
+        if (!e->Enabled() || count == kMax) continue;
+        elements[count++] = e;
+        clips = clips || e->ClipsChildren();
+        blocks = blocks || e->BlocksPointer();
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void UiDrawContext::Add(const DrawCommand& cmd) const {
+  if (cmd.dst.w == 0 && cmd.dst.h == 0) return;
+  if (!Intersects(cmd.dst, clip)) return;
+  out->commands.push_back(cmd);
+}
+
+// ---- canvas ----
+
+void UiCanvas::Awake() {
+  auto* ui = GetEngine().Service<UiSystem>();
+  if (!ui) throw std::logic_error("UiCanvas needs the interface system (InstallEngineLayers)");
+  ui->AddCanvas(*this);
+}
+
+void UiCanvas::OnDestroy() {
+  if (auto* ui = GetEngine().Service<UiSystem>()) ui->RemoveCanvas(*this);
+}
+
+// ---- system ----
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine) {
+  canvases_.reserve(16);
+  engine_.SetService<UiSystem>(this);
+  engine_.AddRenderPass(*this, hook_order::kCanvas);
+  engine_.AddInputHandler(*this);
+}
+
+UiSystem::~UiSystem() {
+  engine_.RemoveRenderPass(*this);
+  engine_.RemoveInputHandler(*this);
+  if (engine_.Service<UiSystem>() == this) engine_.SetService<UiSystem>(nullptr);
+}
+
+void UiSystem::AddCanvas(UiCanvas& c) { canvases_.push_back({&c, canvasSeq_++}); }
+
+void UiSystem::RemoveCanvas(UiCanvas& c) {
+  std::erase_if(canvases_, [&](const CanvasEntry& e) { return e.canvas == &c; });
+}
+
+void UiSystem::SortCanvases() {
+  // Insertion sort: almost always already in order, and it never allocates.
+  for (std::size_t i = 1; i < canvases_.size(); ++i) {
+    CanvasEntry e = canvases_[i];
+    std::size_t j = i;
+    auto before = [&](const CanvasEntry& a, const CanvasEntry& b) {
+      return a.canvas->sortingOrder != b.canvas->sortingOrder ? a.canvas->sortingOrder < b.canvas->sortingOrder
+                                                              : a.seq < b.seq;
+    };
+    while (j > 0 && before(e, canvases_[j - 1])) {
+      canvases_[j] = canvases_[j - 1];
+      --j;
+    }
+    canvases_[j] = e;
+  }
+}
+
+// ---- drawing ----
+
+void UiSystem::Render(DrawList& out) {
+  SortCanvases();
+  UiDrawContext ctx;
+  ctx.out = &out;
+  ctx.measurer = &engine_.GetBackend().textMeasurer();
+  ctx.time = engine_.GameTime();
+  for (const CanvasEntry& e : canvases_) {
+    UiCanvas& c = *e.canvas;
+    if (!c.IsActiveAndEnabled()) continue;
+    DrawNode(c.Object(), UiFrame::Canvas(), ctx, true);
+  }
+}
+
+void UiSystem::DrawNode(GameObject& obj, const UiFrame& parent, UiDrawContext ctx, bool isCanvas) {
+  if (!Visible(obj)) return;
+  const NodeParts parts(obj);
+  const UiFrame frame = isCanvas ? UiFrame::Canvas() : ChildFrame(parent, obj.transform, parts.rect);
+  const RectF box = frame.Rect();
+  for (int i = 0; i < parts.count; ++i) {
+    parts.elements[i]->canvasRect_ = box;
+    parts.elements[i]->Draw(ctx, frame);
+  }
+  UiDrawContext inner = ctx;
+  if (parts.clips) {
+    inner.clip = Intersect(ctx.clip, box);
+    DrawCommand push;
+    push.kind = DrawCommand::Kind::PushClip;
+    push.dst = inner.clip;
+    ctx.out->commands.push_back(push);
+  }
+  // Index loop: children are not added or removed while drawing, but the vector is the object's own.
+  const auto& children = obj.Children();
+  for (std::size_t i = 0; i < children.size(); ++i) DrawNode(*children[i], frame, inner, false);
+  for (int i = parts.count - 1; i >= 0; --i) parts.elements[i]->DrawAfterChildren(ctx, frame);
+  if (parts.clips) {
+    DrawCommand pop;
+    pop.kind = DrawCommand::Kind::PopClip;
+    ctx.out->commands.push_back(pop);
+  }
+}
+
+// ---- hit testing ----
+
+GameObject* UiSystem::HitTest(Vec2 p) {
+  SortCanvases();
+  const RectF whole{0, 0, kCanvasWidth, kCanvasHeight};
+  for (std::size_t i = canvases_.size(); i-- > 0;) {
+    UiCanvas& c = *canvases_[i].canvas;
+    if (!c.IsActiveAndEnabled()) continue;
+    if (GameObject* hit = HitNode(c.Object(), UiFrame::Canvas(), p, whole, true)) return hit;
+  }
+  return nullptr;
+}
+
+GameObject* UiSystem::HitNode(GameObject& obj, const UiFrame& parent, Vec2 p, const RectF& clip, bool isCanvas) {
+  if (!Visible(obj)) return nullptr;
+  const NodeParts parts(obj);
+  const UiFrame frame = isCanvas ? UiFrame::Canvas() : ChildFrame(parent, obj.transform, parts.rect);
+  const RectF box = frame.Rect();
+  for (int i = 0; i < parts.count; ++i) parts.elements[i]->canvasRect_ = box;
+  const bool inside = box.contains(p.x, p.y) && clip.contains(p.x, p.y);
+  if (!parts.clips || inside) {
+    const RectF inner = parts.clips ? Intersect(clip, box) : clip;
+    const auto& children = obj.Children();
+    for (std::size_t i = children.size(); i-- > 0;)
+      if (GameObject* hit = HitNode(*children[i], frame, p, inner, false)) return hit;
+  }
+  return parts.blocks && inside ? &obj : nullptr;
+}
+
+UiPointerHandler* UiSystem::AsHandler(Component* c) {
+  if (!c || !c->IsActiveAndEnabled()) return nullptr;
+  return dynamic_cast<UiPointerHandler*>(c);
+}
+
+Component* UiSystem::HandlerFor(GameObject* hit) const {
+  for (GameObject* o = hit; o; o = o->Parent()) {
+    for (const auto& c : o->Components())
+      if (AsHandler(c.get())) return c.get();
+    if (o->GetComponent<UiCanvas>()) break;
+  }
+  return nullptr;
+}
+
+Component* UiSystem::DragHandlerFor(Component* from) const {
+  for (GameObject* o = &from->Object(); o; o = o->Parent()) {
+    for (const auto& c : o->Components())
+      if (UiPointerHandler* h = AsHandler(c.get()); h && h->WantsDrag()) return c.get();
+    if (o->GetComponent<UiCanvas>()) break;
+  }
+  return nullptr;
+}
+
+Component* UiSystem::ScrollHandlerFor(GameObject* hit) const {
+  for (GameObject* o = hit; o; o = o->Parent()) {
+    for (const auto& c : o->Components())
+      if (UiPointerHandler* h = AsHandler(c.get()); h && h->WantsScroll()) return c.get();
+    if (o->GetComponent<UiCanvas>()) break;
+  }
+  return nullptr;
+}
+
+Component* UiSystem::HandlerAt(Vec2 p) { return HandlerFor(HitTest(p)); }
+
+// ---- pointer routing ----
+
+void UiSystem::Focus(Component* handler) {
+  Component* old = focused_.get();
+  if (old == handler) return;
+  focused_ = handler ? handler->SelfRef() : Ref<Component>{};
+  if (UiPointerHandler* h = old ? dynamic_cast<UiPointerHandler*>(old) : nullptr) h->OnFocusLost();
+}
+
+void UiSystem::HandleInput(const InputEvent& e) {
+  using K = InputEvent::Kind;
+  switch (e.kind) {
+    case K::PointerDown: PointerDown({e.x, e.y}); break;
+    case K::PointerMove: PointerMove({e.x, e.y}); break;
+    case K::PointerUp: PointerUp({e.x, e.y}); break;
+    case K::Wheel:
+      if (Component* c = ScrollHandlerFor(HitTest(lastPointer_))) AsHandler(c)->OnScroll(e.wheelY);
+      break;
+    case K::TextInput:
+    case K::KeyBackspace:
+    case K::KeyEnter:
+    case K::KeyLeft:
+    case K::KeyRight:
+    case K::KeyEscape:
+      if (UiPointerHandler* h = AsHandler(focused_.get())) h->OnKey(e);
+      break;
+    case K::Background:
+    case K::Quit:
+      // A press cut off by the app going away never clicks.
+      if (UiPointerHandler* h = AsHandler(pressed_.get())) h->OnPointerCancel();
+      pressed_.reset();
+      break;
+    default: break;
+  }
+}
+
+void UiSystem::PointerDown(Vec2 p) {
+  lastPointer_ = p;
+  if (UiPointerHandler* h = AsHandler(pressed_.get())) h->OnPointerCancel();  // a lost release
+  pressed_.reset();
+  dragging_ = false;
+  pressPosition_ = p;
+  Component* target = HandlerFor(HitTest(p));
+  if (focused_.get() && focused_.get() != target) Focus(nullptr);
+  UiPointerHandler* h = AsHandler(target);
+  if (!h || !h->AcceptsPointer()) return;
+  pressed_ = target->SelfRef();
+  h->OnPointerDown({p, p});
+}
+
+void UiSystem::PointerMove(Vec2 p) {
+  lastPointer_ = p;
+  Component* target = pressed_.get();
+  UiPointerHandler* h = AsHandler(target);
+  if (!h) {
+    pressed_.reset();
+    return;
+  }
+  const PointerEvent ev{p, pressPosition_};
+  if (!dragging_) {
+    if ((p - pressPosition_).length() < kDragThreshold) return;
+    dragging_ = true;
+    Component* dragger = DragHandlerFor(target);
+    if (!dragger) return;
+    if (dragger != target) {
+      h->OnPointerCancel();
+      pressed_ = dragger->SelfRef();
+      h = AsHandler(dragger);
+      h->OnPointerDown({pressPosition_, pressPosition_});
+    }
+  }
+  if (h->WantsDrag()) h->OnDrag(ev);
+}
+
+void UiSystem::PointerUp(Vec2 p) {
+  lastPointer_ = p;
+  Component* target = pressed_.get();
+  pressed_.reset();
+  UiPointerHandler* h = AsHandler(target);
+  if (!h) return;
+  const PointerEvent ev{p, pressPosition_};
+  h->OnPointerUp(ev);
+  // The handler may have been disabled or destroyed by its own release.
+  if (AsHandler(target) && HandlerFor(HitTest(p)) == target) h->OnPointerClick(ev);
+}
+
+}  // namespace orv

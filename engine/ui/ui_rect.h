@@ -1,0 +1,58 @@
+#pragma once
+// Where interface boxes sit on the 450 x 800 canvas (y down). A widget's box comes from its
+// transform (position, size, scale) and, optionally, a UiRect giving its anchoring:
+//  - fixed: the box is transform.size; transform.position is the offset of the box's pivot from the
+//    anchor point in the parent's box (both normalised, (0,0) top-left, (1,1) bottom-right);
+//  - stretch: the box is the parent's size plus `sizeOffset` (popups use (6, 6)).
+// Without a UiRect the anchor and the pivot are the centres. Scale applies about the pivot and to
+// the children; a bar drawn by its horizontal scale puts its pivot on the left edge.
+// Rotation is not part of interface layout.
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/platform/render.h"
+
+namespace orv {
+
+inline constexpr float kCanvasWidth = 450;
+inline constexpr float kCanvasHeight = 800;
+
+// Anchoring as plain data (a UiRect carries it; layout math takes it).
+struct UiAnchoring {
+  Vec2 anchor{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  bool stretch = false;
+  Vec2 sizeOffset;
+
+  static UiAnchoring Fixed(Vec2 anchor, Vec2 pivot) { return {anchor, pivot, false, {}}; }
+  // Stretched to the parent's size plus `offset`, centred.
+  static UiAnchoring Stretch(Vec2 offset) { return {{0.5f, 0.5f}, {0.5f, 0.5f}, true, offset}; }
+};
+
+class UiRect;  // ui_element.h
+
+
+// A box placed on the canvas: the canvas point of its pivot, the accumulated scale (canvas units per
+// local unit), its local size and its normalised pivot.
+struct UiFrame {
+  Vec2 origin;
+  Vec2 scale{1, 1};
+  Vec2 size;
+  Vec2 pivot;
+
+  // The whole canvas: the frame every canvas's children are laid out in.
+  static UiFrame Canvas() { return {{0, 0}, {1, 1}, {kCanvasWidth, kCanvasHeight}, {0, 0}}; }
+
+  // Axis-aligned box on the canvas (negative scales mirror, the box stays positive).
+  RectF Rect() const;
+  // A point given relative to the pivot in local units, on the canvas.
+  Vec2 ToCanvas(Vec2 local) const { return origin + local * scale; }
+};
+
+// The frame of a child with transform `t` and anchoring `rect` (nullptr: centred, fixed) in `parent`.
+UiFrame ChildFrame(const UiFrame& parent, const Transform& t, const UiAnchoring* rect);
+
+// The frame of `obj` now, composed from the nearest ancestor carrying a UiCanvas (which stands for
+// the whole canvas). An object outside any canvas is laid out as if its root were the canvas.
+UiFrame ComputeUiFrame(const GameObject& obj);
+
+}  // namespace orv

@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/ui_scroll_view.h"
+#include "engine/ui/ui_test_util.h"
+#include "engine/ui/ui_text_input.h"
+
+namespace orv {
+namespace {
+
+using testing::UiFixture;
+
+// ---- layout math ----
+
+struct FrameCase {
+  const char* what;
+  UiFrame parent;
+  Transform t;
+  bool hasRect;
+  UiAnchoring rect;
+  RectF expected;
+};
+
+TEST(UiLayout, ChildBoxesFollowAnchorPivotStretchAndScale) {
+  const UiFrame canvas = UiFrame::Canvas();
+  auto T = [](Vec2 pos, Vec2 size, Vec2 scale = {1, 1}) {
+    Transform t;
+    t.position = pos;
+    t.size = size;
+    t.scale = scale;
+    return t;
+  };
+  // A 200 x 100 panel centred on the canvas, then scaled by one half.
+  const UiFrame panel{{225, 400}, {1, 1}, {200, 100}, {0.5f, 0.5f}};
+  const UiFrame halfPanel{{225, 400}, {0.5f, 0.5f}, {200, 100}, {0.5f, 0.5f}};
+  const std::vector<FrameCase> cases = {
+      {"centred by default", canvas, T({0, 0}, {100, 50}), false, {}, {175, 375, 100, 50}},
+      {"offset from the centre", canvas, T({10, -20}, {100, 50}), false, {}, {185, 355, 100, 50}},
+      {"top-left pinned", canvas, T({5, 7}, {40, 30}), true, UiAnchoring::Fixed({0, 0}, {0, 0}), {5, 7, 40, 30}},
+      {"bottom-right pinned", canvas, T({-5, -7}, {40, 30}), true, UiAnchoring::Fixed({1, 1}, {1, 1}), {405, 763, 40, 30}},
+      {"stretch with a size offset", canvas, T({0, 0}, {1, 1}), true, UiAnchoring::Stretch({6, 6}), {-3, -3, 456, 806}},
+      {"child of a panel, top-left", panel, T({0, 0}, {20, 20}), true, UiAnchoring::Fixed({0, 0}, {0, 0}), {125, 350, 20, 20}},
+      {"scaled parent scales offset and size", halfPanel, T({0, 0}, {20, 20}), true, UiAnchoring::Fixed({0, 0}, {0, 0}),
+       {175, 375, 10, 10}},
+      {"bar by its horizontal scale", panel, T({0, 0}, {200, 10}, {0.25f, 1}), true, UiAnchoring::Fixed({0, 0.5f}, {0, 0.5f}),
+       {125, 395, 50, 10}},
+      {"scale 0 collapses to the pivot", canvas, T({0, 0}, {100, 50}, {0, 0}), false, {}, {225, 400, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const RectF r = ChildFrame(c.parent, c.t, c.hasRect ? &c.rect : nullptr).Rect();
+    EXPECT_EQ(r, c.expected) << c.what << ": got " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  }
+}
+
+// ---- hit testing and clicks ----
+
+TEST(UiHitTest, LastChildIsOnTopAndInactiveOrDisabledWidgetsAreSkipped) {
+  UiFixture f;
+  int under = 0, over = 0;
+  f.Button("Under", f.canvas, {100, 100, 100, 100}, under);
+  UiButton& top = f.Button("Over", f.canvas, {150, 150, 100, 100}, over);
+
+  f.h.Tap(160, 160);  // where both overlap
+  EXPECT_EQ(over, 1);
+  EXPECT_EQ(under, 0);
+  f.h.Tap(110, 110);  // only the lower one
+  EXPECT_EQ(under, 1);
+
+  top.Object().SetActive(false);
+  f.h.Tap(160, 160);
+  EXPECT_EQ(under, 2) << "an inactive widget must not catch the pointer";
+  top.Object().SetActive(true);
+  top.SetEnabled(false);
+  top.Object().GetComponent<UiImage>()->SetEnabled(false);
+  f.h.Tap(160, 160);
+  EXPECT_EQ(under, 3) << "disabled components must not catch the pointer";
+  EXPECT_EQ(over, 1);
+}
+
+TEST(UiHitTest, NotPressableButtonSwallowsThePressAndFullScreenPanelsBlock) {
+  UiFixture f;
+  int under = 0, over = 0;
+  f.Button("Under", f.canvas, {100, 100, 100, 100}, under);
+  UiButton& top = f.Button("Over", f.canvas, {100, 100, 100, 100}, over);
+  top.SetPressable(false);
+  f.h.Tap(150, 150);
+  EXPECT_EQ(over, 0);
+  EXPECT_EQ(under, 0) << "a not-pressable button still covers what lies beneath";
+
+  top.Object().SetActive(false);
+  GameObject& dim = f.engine.CreateObject("Dim", &f.canvas);
+  dim.AddComponent<UiRect>(Vec2{0, 0});
+  dim.AddComponent<UiImage>().color = {0, 0, 0, 128};
+  f.h.Tap(150, 150);
+  EXPECT_EQ(under, 0) << "a full-screen panel blocks the button under it";
+  EXPECT_EQ(f.ui.HitTest({5, 5}), &dim);
+
+  dim.GetComponent<UiImage>()->raycastTarget = false;
+  f.h.Tap(150, 150);
+  EXPECT_EQ(under, 1);
+}
+
+TEST(UiHitTest, LabelOnAButtonLeavesTheClickToTheButton) {
+  UiFixture f;
+  int clicks = 0;
+  UiButton& b = f.Button("Button", f.canvas, {100, 100, 100, 40}, clicks);
+  GameObject& label = f.engine.CreateObject("Label", &b.Object());
+  label.transform.size = {100, 40};
+  label.AddComponent<UiText>("OK");
+  f.h.Tap(150, 120);
+  EXPECT_EQ(clicks, 1);
+
+  // A blocking child is hit itself, and the press bubbles to the button above it.
+  GameObject& icon = f.engine.CreateObject("Icon", &b.Object());
+  icon.transform.size = {20, 20};
+  icon.AddComponent<UiImage>();
+  EXPECT_EQ(f.ui.HitTest({150, 120}), &icon);
+  f.h.Tap(150, 120);
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST(UiHitTest, HigherCanvasIsHitFirst) {
+  UiFixture f;
+  GameObject& overlay = f.MakeCanvas(5);
+  int low = 0, high = 0;
+  f.Button("Low", f.canvas, {0, 0, 100, 100}, low);
+  f.Button("High", overlay, {0, 0, 100, 100}, high);
+  f.h.Tap(50, 50);
+  EXPECT_EQ(high, 1);
+  EXPECT_EQ(low, 0);
+  overlay.GetComponent<UiCanvas>()->sortingOrder = -1;
+  f.h.Tap(50, 50);
+  EXPECT_EQ(low, 1);
+}
+
+TEST(UiClick, NeedsPressAndReleaseOnTheSameButton) {
+  UiFixture f;
+  int a = 0, b = 0;
+  UiButton& ba = f.Button("A", f.canvas, {0, 0, 100, 100}, a);
+  f.Button("B", f.canvas, {200, 0, 100, 100}, b);
+
+  f.h.Press(50, 50);
+  f.h.RunFrames(1);
+  EXPECT_TRUE(ba.IsHeld());
+  EXPECT_EQ(ba.CurrentLook(), UiButton::Look::Pressed);
+  f.h.Move(250, 50);
+  f.h.Release(250, 50);
+  f.h.RunFrames(1);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 0) << "released on another button: no click anywhere";
+  EXPECT_FALSE(ba.IsHeld());
+
+  // Sliding off and back on before releasing still clicks.
+  f.h.Press(50, 50);
+  f.h.Move(150, 50);
+  f.h.Move(60, 60);
+  f.h.Release(60, 60);
+  f.h.RunFrames(1);
+  EXPECT_EQ(a, 1);
+
+  // A button made not pressable while held does not click.
+  f.h.Press(50, 50);
+  f.h.RunFrames(1);
+  ba.SetPressable(false);
+  f.h.Release(50, 50);
+  f.h.RunFrames(1);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(ba.CurrentLook(), UiButton::Look::NotPressable);
+}
+
+TEST(UiButtonLook, ImageTakesPressedAndNotPressableTints) {
+  UiFixture f;
+  int clicks = 0;
+  UiButton& b = f.Button("B", f.canvas, {0, 0, 100, 100}, clicks);
+  b.Object().GetComponent<UiImage>()->color = {200, 100, 50, 255};
+  b.pressedTint = {128, 128, 128, 255};
+  auto drawnColor = [&] {
+    f.h.RunFrames(1);
+    for (const auto& c : f.Frame().commands)
+      if (c.kind == DrawCommand::Kind::Rect) return c.color;
+    return Color{0, 0, 0, 0};
+  };
+  EXPECT_EQ(drawnColor(), (Color{200, 100, 50, 255}));
+  f.h.Press(50, 50);
+  EXPECT_EQ(drawnColor(), (Color{100, 50, 25, 255}));
+  f.h.Release(50, 50);
+  EXPECT_EQ(drawnColor(), (Color{200, 100, 50, 255}));
+  b.SetPressable(false);
+  EXPECT_EQ(drawnColor(), Multiply({200, 100, 50, 255}, b.disabledTint));
+}
+
+// ---- drawing ----
+
+TEST(UiDraw, TreeOrderIsBackToFrontAndTextRevisionMovesOnlyOnChange) {
+  UiFixture f;
+  GameObject& panel = f.Box("Panel", f.canvas, 0, 0, 200, 200);
+  panel.AddComponent<UiImage>().color = {1, 1, 1, 255};
+  GameObject& label = f.Box("Label", panel, 0, 0, 200, 40);
+  UiText& text = label.AddComponent<UiText>("Gold", 20);
+  GameObject& later = f.Box("Later", f.canvas, 0, 0, 10, 10);
+  later.AddComponent<UiImage>().color = {2, 2, 2, 255};
+  f.h.RunFrames(1);
+  const auto& cmds = f.Frame().commands;
+  ASSERT_EQ(cmds.size(), 3u);
+  EXPECT_EQ(cmds[0].color.r, 1);
+  EXPECT_EQ(cmds[1].kind, DrawCommand::Kind::Text);
+  EXPECT_EQ(cmds[1].text, "Gold");
+  EXPECT_EQ(cmds[2].color.r, 2);
+
+  const auto rev = cmds[1].revision;
+  text.SetText("Gold");
+  text.SetColor(text.GetColor());
+  f.h.RunFrames(1);
+  EXPECT_EQ(f.Frame().commands[1].revision, rev);
+  text.SetText("金貨");
+  f.h.RunFrames(1);
+  EXPECT_NE(f.Frame().commands[1].revision, rev);
+  EXPECT_EQ(f.Frame().commands[1].cacheKey, &text);
+
+  // A pop-in scale changes the drawn size, which is a new rendering.
+  const auto rev2 = f.Frame().commands[1].revision;
+  panel.transform.scale = {0.5f, 0.5f};
+  f.h.RunFrames(1);
+  EXPECT_FLOAT_EQ(f.Frame().commands[1].fontSize, 10);
+  EXPECT_NE(f.Frame().commands[1].revision, rev2);
+}
+
+TEST(UiDraw, NineSliceKeepsCornersAndStretchesTheMiddle) {
+  UiFixture f;
+  GameObject& o = f.Box("Panel", f.canvas, 10, 20, 100, 60);
+  UiImage& img = o.AddComponent<UiImage>(Sprite{7, {0, 0, 48, 48}});
+  img.sliceBorder = 12;
+  f.h.RunFrames(1);
+  const auto& cmds = f.Frame().commands;
+  ASSERT_EQ(cmds.size(), 9u);
+  EXPECT_EQ(cmds[0].dst, (RectF{10, 20, 12, 12}));
+  EXPECT_EQ(cmds[0].src, (RectI{0, 0, 12, 12}));
+  EXPECT_EQ(cmds[4].dst, (RectF{22, 32, 76, 36}));
+  EXPECT_EQ(cmds[4].src, (RectI{12, 12, 24, 24}));
+  EXPECT_EQ(cmds[8].dst, (RectF{98, 68, 12, 12}));
+}
+
+// ---- scroll view ----
+
+struct ScrollFixture : UiFixture {
+  UiScrollView* view = nullptr;
+  GameObject* content = nullptr;
+  int rowClicks[10] = {};
+  int behind = 0;
+
+  ScrollFixture() {
+    // A button behind the list, and a 200-high viewport at y 100 over ten 50-high rows.
+    Button("Behind", canvas, {0, 0, 450, 800}, behind);
+    GameObject& v = Box("List", canvas, 0, 100, 300, 200);
+    view = &v.AddComponent<UiScrollView>();
+    content = &engine.CreateObject("Content", &v);
+    content->AddComponent<UiRect>(Vec2{0.5f, 0}, Vec2{0.5f, 0});
+    content->transform.size = {300, 0};
+    view->SetContent(*content);
+    for (int i = 0; i < 10; ++i) Button("Row" + std::to_string(i), *content, {0, 50.0f * i, 300, 50}, rowClicks[i]);
+    view->SetContentHeight(500);
+  }
+};
+
+TEST(UiScroll, RowsOutsideTheViewportAreClippedFromDrawingAndHits) {
+  ScrollFixture f;
+  f.h.RunFrames(1);
+  const auto& cmds = f.Frame().commands;
+  int push = -1, pop = -1, rows = 0;
+  for (std::size_t i = 0; i < cmds.size(); ++i) {
+    if (cmds[i].kind == DrawCommand::Kind::PushClip) push = static_cast<int>(i);
+    if (cmds[i].kind == DrawCommand::Kind::PopClip) pop = static_cast<int>(i);
+    if (push >= 0 && pop < 0 && cmds[i].kind == DrawCommand::Kind::Rect) ++rows;
+  }
+  ASSERT_GE(push, 0);
+  EXPECT_EQ(cmds[push].dst, (RectF{0, 100, 300, 200}));
+  EXPECT_GT(pop, push);
+  EXPECT_EQ(rows, 4) << "only the four rows inside the viewport are drawn";
+
+  // Row 5 lies at y 350..400, below the viewport: the press goes to what is drawn there.
+  f.h.Tap(150, 375);
+  EXPECT_EQ(f.rowClicks[5], 0);
+  EXPECT_EQ(f.behind, 1);
+  f.h.Tap(150, 175);
+  EXPECT_EQ(f.rowClicks[1], 1);
+}
+
+TEST(UiScroll, DragAndWheelScrollWithinTheContent) {
+  ScrollFixture f;
+  f.h.RunFrames(1);
+  // Drag up by 120 starting on row 1: the list scrolls and the row does not click.
+  f.h.Press(150, 175);
+  f.h.Move(150, 120);
+  f.h.Move(150, 55);
+  f.h.RunFrames(1);
+  EXPECT_FLOAT_EQ(f.view->ScrollOffset(), 120);
+  f.h.Release(150, 55);
+  f.h.RunFrames(1);
+  EXPECT_EQ(f.rowClicks[1], 0);
+  EXPECT_EQ(f.behind, 0);
+  // Row 5 now sits at 350 - 120 = 230 on the canvas.
+  f.h.Tap(150, 260);
+  EXPECT_EQ(f.rowClicks[5], 1);
+
+  // Dragging far beyond the end stops at content - viewport = 300.
+  f.h.Press(150, 290);
+  f.h.Move(150, -500);
+  f.h.Release(150, -500);
+  f.h.RunFrames(1);
+  EXPECT_FLOAT_EQ(f.view->ScrollOffset(), 300);
+
+  // The wheel over the list: one notch up scrolls back by the step; never above the top.
+  f.h.Move(150, 150);
+  f.h.backend().Push({.kind = InputEvent::Kind::Wheel, .wheelY = 1});
+  f.h.RunFrames(1);
+  EXPECT_FLOAT_EQ(f.view->ScrollOffset(), 260);
+  for (int i = 0; i < 10; ++i) f.h.backend().Push({.kind = InputEvent::Kind::Wheel, .wheelY = 1});
+  f.h.RunFrames(1);
+  EXPECT_FLOAT_EQ(f.view->ScrollOffset(), 0);
+
+  // Content shorter than the viewport never scrolls; shrinking it pulls the offset back.
+  f.view->SetScrollOffset(300);
+  f.view->SetContentHeight(150);
+  EXPECT_FLOAT_EQ(f.view->ScrollOffset(), 0);
+}
+
+// ---- text input ----
+
+TEST(UiTextInput, FocusTypeEditConfirmAndEndOnPressElsewhere) {
+  UiFixture f;
+  GameObject& o = f.Box("Name", f.canvas, 50, 50, 300, 40);
+  o.AddComponent<UiImage>();
+  UiTextInput& in = o.AddComponent<UiTextInput>();
+  in.SetCharacterLimit(6);
+  std::string confirmed, ended;
+  in.onConfirm = [&](const std::string& s) { confirmed = s; };
+  in.onEndEdit = [&](const std::string& s) { ended = s; };
+  auto key = [&](InputEvent::Kind k, std::string text = {}) {
+    InputEvent e;
+    e.kind = k;
+    e.text = std::move(text);
+    f.h.backend().Push(e);
+  };
+
+  key(InputEvent::Kind::TextInput, "ignored");
+  f.h.RunFrames(1);
+  EXPECT_EQ(in.Text(), "") << "no focus, no typing";
+
+  f.h.Tap(100, 70);
+  ASSERT_TRUE(in.IsFocused());
+  key(InputEvent::Kind::TextInput, "Ab");
+  key(InputEvent::Kind::TextInput, "勇者\n");
+  key(InputEvent::Kind::KeyBackspace);
+  key(InputEvent::Kind::KeyLeft);
+  key(InputEvent::Kind::TextInput, "xyz");  // 3 of 6 used: exactly fills the field
+  key(InputEvent::Kind::TextInput, "!!");   // no room left
+  f.h.RunFrames(1);
+  EXPECT_EQ(in.Text(), "Abxyz勇");
+  key(InputEvent::Kind::KeyEnter);
+  f.h.RunFrames(1);
+  EXPECT_EQ(confirmed, "Abxyz勇");
+  EXPECT_TRUE(in.IsFocused());
+
+  // A caret is drawn while focused (blink on right after a key).
+  bool caret = false;
+  for (const auto& c : f.Frame().commands) caret = caret || (c.kind == DrawCommand::Kind::Rect && c.dst.w <= 2);
+  EXPECT_TRUE(caret);
+
+  f.h.Tap(400, 700);
+  EXPECT_FALSE(in.IsFocused());
+  EXPECT_EQ(ended, "Abxyz勇");
+}
+
+}  // namespace
+}  // namespace orv
