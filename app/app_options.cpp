@@ -1,0 +1,121 @@
+#include "app/app_options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include "engine/backend/sdl/sdl_locale.h"
+
+namespace orv {
+
+std::string defaultDataDir() {
+  // A relative XDG_DATA_HOME is invalid and ignored.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/orvane-rush";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/orvane-rush";
+  return ".orvane-rush";
+}
+
+namespace {
+
+bool toInt(const std::string& s, int lo, int hi, int& out) {
+  int v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
+  out.dataDir = defaultDataDir();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string flag = args[i], value;
+    bool inlineValue = false;
+    if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = flag.substr(eq + 1);
+      flag = flag.substr(0, eq);
+      inlineValue = true;
+    }
+    auto needValue = [&]() {
+      if (inlineValue) return true;
+      if (i + 1 >= args.size()) {
+        error = flag + " needs a value";
+        return false;
+      }
+      value = args[++i];
+      return true;
+    };
+    auto bad = [&](const std::string& what) {
+      error = flag + ": " + what + ", got \"" + value + "\"";
+      return false;
+    };
+    if (flag == "--help" || flag == "-h") {
+      out.help = true;
+    } else if (flag == "--offscreen") {
+      out.backend.offscreen = true;
+    } else if (flag == "--realtime") {
+      out.backend.realtime = true;
+    } else if (flag == "--mute") {
+      out.backend.audio = false;
+    } else if (flag == "--script") {
+      if (!needValue()) return false;
+      if (value.empty()) return bad("expected a file");
+      out.backend.scriptPath = value;
+    } else if (flag == "--frames") {
+      if (!needValue()) return false;
+      if (!toInt(value, 1, 1 << 30, out.backend.maxFrames)) return bad("expected a positive whole number");
+    } else if (flag == "--lang") {
+      if (!needValue()) return false;
+      if (!isLanguageOverride(value)) return bad("expected ja, en, zh or ko");
+      out.backend.language = value;
+    } else if (flag == "--data-dir") {
+      if (!needValue()) return false;
+      if (value.empty()) return bad("expected a folder");
+      out.dataDir = value;
+    } else if (flag == "--sample") {
+      if (!needValue()) return false;
+#ifdef ORVANE_HAVE_ENGINE
+      if (value != "engine" && value != "backend") return bad("expected engine or backend");
+#else
+      if (value != "backend") return bad("expected backend (this build has no engine)");
+#endif
+      out.sample = value;
+    } else if (flag == "--width") {
+      if (!needValue()) return false;
+      if (!toInt(value, 90, 16384, out.backend.windowWidth)) return bad("expected a width in pixels (90 or more)");
+    } else if (flag == "--height") {
+      if (!needValue()) return false;
+      if (!toInt(value, 160, 16384, out.backend.windowHeight)) return bad("expected a height in pixels (160 or more)");
+    } else {
+      error = "unknown option \"" + args[i] + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string appUsage(const std::string& program) {
+  return "usage: " + program + R"( [options]
+
+  --help               show this text
+  --lang ja|en|zh|ko   display language (default: the system language)
+  --data-dir DIR       where the player's record is kept
+                       (default: $XDG_DATA_HOME/orvane-rush or ~/.local/share/orvane-rush)
+  --width N --height N window size in pixels (default 540 x 960)
+  --mute               no sound
+  --sample engine|backend
+                       the screen to show until the game is wired in: the engine's sample
+                       (default) or a frame exercising every kind of draw command
+  --offscreen          run without a display (software rendering, simulated clock, silent)
+  --realtime           with --offscreen: keep the wall clock instead of the simulated one
+  --script FILE        replay input from FILE, one command a line, canvas coordinates:
+                         tap X Y | press X Y | move X Y | release X Y
+                         drag X1 Y1 X2 Y2 SECONDS | wait SECONDS | wait-frames N
+                         screenshot FILE.png | key backspace|enter|left|right|escape
+                         text "..." | quit
+                       (with --offscreen the program quits when the script ends)
+  --frames N           quit after N frames
+)";
+}
+
+}  // namespace orv

@@ -1,0 +1,31 @@
+#pragma once
+// Command-line flags of the desktop program.
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/sdl_backend.h"
+
+namespace orv {
+
+struct AppOptions {
+  SdlBackendOptions backend;
+  std::string dataDir;  // the user's data folder
+  // Until the game runs here: "engine" (the engine's sample screen through its main loop, when the
+  // engine is built in) or "backend" (a hand-built frame exercising every kind of draw command).
+#ifdef ORVANE_HAVE_ENGINE
+  std::string sample = "engine";
+#else
+  std::string sample = "backend";
+#endif
+  bool help = false;
+};
+
+// The default data folder: $XDG_DATA_HOME/orvane-rush, else ~/.local/share/orvane-rush.
+std::string defaultDataDir();
+
+// Accepts "--flag value" and "--flag=value". False with a message for unknown flags or bad values.
+bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);
+
+std::string appUsage(const std::string& program);
+
+}  // namespace orv

@@ -1,0 +1,77 @@
+#include "app/app_options.h"
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+AppOptions parse(std::vector<std::string> args) {
+  AppOptions o;
+  std::string error;
+  EXPECT_TRUE(parseAppOptions(args, o, error)) << error;
+  return o;
+}
+
+TEST(AppOptions, DefaultsAreAPlainWindow) {
+  AppOptions o = parse({});
+  EXPECT_FALSE(o.help);
+  EXPECT_FALSE(o.backend.offscreen);
+  EXPECT_EQ(o.backend.windowWidth, 540);
+  EXPECT_EQ(o.backend.windowHeight, 960);
+  EXPECT_EQ(o.backend.maxFrames, 0);
+  EXPECT_TRUE(o.backend.language.empty());
+  EXPECT_NE(o.dataDir.find("orvane-rush"), std::string::npos);
+}
+
+TEST(AppOptions, EveryFlagInBothSpellings) {
+  AppOptions o = parse({"--offscreen", "--script", "s.txt", "--frames=30", "--lang", "zh", "--data-dir=/tmp/d",
+                        "--width", "720", "--height=1280", "--mute", "--realtime"});
+  EXPECT_TRUE(o.backend.offscreen);
+  EXPECT_TRUE(o.backend.realtime);
+  EXPECT_FALSE(o.backend.audio);
+  EXPECT_EQ(o.backend.scriptPath, "s.txt");
+  EXPECT_EQ(o.backend.maxFrames, 30);
+  EXPECT_EQ(o.backend.language, "zh");
+  EXPECT_EQ(o.dataDir, "/tmp/d");
+  EXPECT_EQ(o.backend.windowWidth, 720);
+  EXPECT_EQ(o.backend.windowHeight, 1280);
+  EXPECT_TRUE(parse({"-h"}).help);
+  EXPECT_EQ(parse({"--sample", "backend"}).sample, "backend");
+}
+
+TEST(AppOptions, DataDirFollowsXdg) {
+  setenv("HOME", "/home/p", 1);
+  setenv("XDG_DATA_HOME", "/xdg", 1);
+  EXPECT_EQ(defaultDataDir(), "/xdg/orvane-rush");
+  setenv("XDG_DATA_HOME", "relative/dir", 1);
+  EXPECT_EQ(defaultDataDir(), "/home/p/.local/share/orvane-rush");
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(defaultDataDir(), "/home/p/.local/share/orvane-rush");
+}
+
+TEST(AppOptions, BadInputIsRefusedWithAReason) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  for (const Case& c : {Case{{"--lang", "fr"}, "--lang: expected ja, en, zh or ko, got \"fr\""},
+                        Case{{"--frames", "0"}, "--frames: expected a positive whole number, got \"0\""},
+                        Case{{"--frames", "12x"}, "--frames: expected a positive whole number, got \"12x\""},
+                        Case{{"--width", "10"}, "--width: expected a width in pixels (90 or more), got \"10\""},
+                        Case{{"--script"}, "--script needs a value"},
+                        Case{{"--fast"}, "unknown option \"--fast\""},
+#ifdef ORVANE_HAVE_ENGINE
+                        Case{{"--sample", "title"}, "--sample: expected engine or backend, got \"title\""},
+#else
+                        Case{{"--sample", "engine"}, "--sample: expected backend (this build has no engine), got \"engine\""},
+#endif
+                        Case{{"game.txt"}, "unknown option \"game.txt\""}}) {
+    AppOptions o;
+    std::string error;
+    EXPECT_FALSE(parseAppOptions(c.args, o, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,57 @@
+// orvane-rush: the desktop program. Until the game is wired in, it runs a sample screen.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/app_options.h"
+#include "app/engine_sample.h"
+#include "app/sample_screen.h"
+#include "engine/backend/sdl/sdl_backend.h"
+
+int main(int argc, char** argv) {
+  using namespace orv;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  AppOptions options;
+  std::string error;
+  std::string program = argc > 0 ? argv[0] : "orvane-rush";
+  if (!parseAppOptions(args, options, error)) {
+    std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), error.c_str(), appUsage(program).c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(appUsage(program).c_str(), stdout);
+    return 0;
+  }
+  try {
+    SdlBackend backend(options.backend);
+#ifdef ORVANE_HAVE_ENGINE
+    if (options.sample == "engine") {
+      RunEngineSample(backend, {ORVANE_SOURCE_ASSETS, ORVANE_GENERATED_ASSETS});
+      return backend.scriptFailed() ? 1 : 0;
+    }
+#endif
+    SampleScreen screen(backend, options.dataDir);
+    std::vector<InputEvent> events;
+    DrawList frame;
+    frame.commands.reserve(64);
+    constexpr int kFps = 48;
+    for (bool running = true; running;) {
+      events.clear();
+      backend.pollEvents(events);
+      for (const InputEvent& e : events) {
+        if (e.kind == InputEvent::Kind::Quit) running = false;
+        screen.handle(e);
+      }
+      if (!running) break;
+      screen.update(backend.waitNextFrame(kFps));
+      frame.clear();
+      screen.build(frame);
+      backend.present(frame);
+    }
+    return backend.scriptFailed() ? 1 : 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), e.what());
+    return 1;
+  }
+}

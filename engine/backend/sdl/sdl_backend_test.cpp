@@ -1,0 +1,496 @@
+#include "engine/backend/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Color kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255},
+    kBlack{0, 0, 0, 255}, kGrey{60, 60, 60, 255};
+
+bool near(Color a, Color b, int tolerance = 3) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// Per process: ctest runs test cases in parallel processes.
+std::string tempPath(const std::string& name) {
+  return (fs::temp_directory_path() / ("orvane_sdl_" + std::to_string(getpid()) + "_" + name)).string();
+}
+
+bool same(Color a, Color b) { return near(a, b); }
+
+class Images : public ImageSource {
+ public:
+  std::map<ImageId, std::string> paths;
+  const std::string& imagePath(ImageId id) const override {
+    auto it = paths.find(id);
+    return it == paths.end() ? none_ : it->second;
+  }
+
+ private:
+  std::string none_;
+};
+
+// A 2 x 2 image: red, green / blue, white.
+std::string writeQuadImage() {
+  std::string path = tempPath("quad.png");
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_ARGB8888);
+  auto* px = static_cast<Uint32*>(s->pixels);
+  int stride = s->pitch / 4;
+  px[0] = 0xFFFF0000;
+  px[1] = 0xFF00FF00;
+  px[stride] = 0xFF0000FF;
+  px[stride + 1] = 0xFFFFFFFF;
+  IMG_SavePNG(s, path.c_str());
+  SDL_FreeSurface(s);
+  return path;
+}
+
+DrawCommand rect(RectF r, Color c, float rotation = 0) {
+  DrawCommand d;
+  d.kind = DrawCommand::Kind::Rect;
+  d.dst = r;
+  d.color = c;
+  d.rotation = rotation;
+  return d;
+}
+
+DrawCommand sprite(ImageId id, RectF dst, RectI src = {}, bool flipX = false, bool flipY = false) {
+  DrawCommand d;
+  d.kind = DrawCommand::Kind::Sprite;
+  d.image = id;
+  d.dst = dst;
+  d.src = src;
+  d.flipX = flipX;
+  d.flipY = flipY;
+  return d;
+}
+
+DrawCommand clip(bool push, RectF r = {}) {
+  DrawCommand d;
+  d.kind = push ? DrawCommand::Kind::PushClip : DrawCommand::Kind::PopClip;
+  d.dst = r;
+  return d;
+}
+
+class Offscreen : public testing::Test {
+ protected:
+  explicit Offscreen(int w = 540, int h = 960) {
+    SdlBackendOptions o;
+    o.offscreen = true;
+    o.windowWidth = w;
+    o.windowHeight = h;
+    backend = std::make_unique<SdlBackend>(o);
+    images.paths[1] = writeQuadImage();
+    images.paths[2] = "/no/such/image.png";
+    backend->setImageSource(&images);
+    frame.clearColor = kGrey;
+  }
+  ~Offscreen() override {
+    backend.reset();
+    for (const char* f : {"quad.png", "capture.png", "bad_script.txt"}) fs::remove(tempPath(f));
+  }
+
+  // The colour at a canvas point of the last frame.
+  Color at(float cx, float cy) {
+    const Letterbox& b = backend->pixelLetterbox();
+    return backend->pixelAt(static_cast<int>(std::floor(b.toWindowX(cx))), static_cast<int>(std::floor(b.toWindowY(cy))));
+  }
+  void show() { backend->present(frame); }
+
+  // Pixels (render pixels) in a canvas box that differ from the background, and their extent.
+  struct Ink {
+    int count = 0, bright = 0, dark = 0;
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;  // canvas units
+  };
+  Ink ink(RectF box) {
+    const Letterbox& b = backend->pixelLetterbox();
+    Ink r;
+    for (int y = int(b.toWindowY(box.y)); y < int(b.toWindowY(box.y + box.h)); ++y) {
+      for (int x = int(b.toWindowX(box.x)); x < int(b.toWindowX(box.x + box.w)); ++x) {
+        Color c = backend->pixelAt(x, y);
+        if (near(c, frame.clearColor, 8)) continue;
+        ++r.count;
+        if (c.r > 200 && c.g > 200 && c.b > 200) ++r.bright;
+        if (c.r < 30 && c.g < 30 && c.b < 30) ++r.dark;
+        r.minX = std::min(r.minX, b.toCanvasX(float(x)));
+        r.maxX = std::max(r.maxX, b.toCanvasX(float(x + 1)));
+        r.minY = std::min(r.minY, b.toCanvasY(float(y)));
+        r.maxY = std::max(r.maxY, b.toCanvasY(float(y + 1)));
+      }
+    }
+    return r;
+  }
+
+  DrawCommand label(const std::string& s, RectF box, TextAlign a = TextAlign::Left, Color color = kWhite,
+                    Color outline = {0, 0, 0, 0}) {
+    texts.push_back(std::make_unique<std::string>(s));
+    DrawCommand d;
+    d.kind = DrawCommand::Kind::Text;
+    d.text = *texts.back();
+    d.dst = box;
+    d.fontSize = 24;
+    d.color = color;
+    d.outline = outline;
+    d.align = a;
+    d.cacheKey = texts.back().get();
+    return d;
+  }
+
+  Images images;
+  std::unique_ptr<SdlBackend> backend;
+  DrawList frame;
+  std::vector<std::unique_ptr<std::string>> texts;
+};
+
+TEST_F(Offscreen, DrawsInOrderAndBlends) {
+  frame.commands = {rect({10, 10, 100, 100}, kRed), rect({60, 60, 100, 100}, kBlue),
+                    rect({200, 10, 50, 50}, {255, 255, 255, 128}), rect({300, 10, 50, 50}, {0, 255, 0, 0})};
+  show();
+  EXPECT_PRED2(same, at(5, 5), kGrey);
+  EXPECT_PRED2(same, at(20, 20), kRed);
+  EXPECT_PRED2(same, at(80, 80), kBlue);  // drawn later, so on top
+  EXPECT_PRED2(same, at(150, 150), kBlue);
+  EXPECT_PRED3(near, at(225, 35), (Color{158, 158, 158, 255}), 4);  // half-transparent white over grey
+  EXPECT_PRED2(same, at(325, 35), kGrey);                           // fully transparent
+}
+
+TEST_F(Offscreen, SpritesScaleCrispFlipRotateAndTint) {
+  frame.commands = {sprite(1, {0, 0, 100, 100}),
+                    sprite(1, {100, 0, 100, 100}, {}, true, false),
+                    sprite(1, {200, 0, 100, 100}, {}, false, true),
+                    sprite(1, {300, 0, 100, 100}, {1, 1, 1, 1}),  // one pixel of the image
+                    sprite(1, {0, 200, 100, 100})};
+  frame.commands.back().rotation = 90;
+  frame.commands.push_back(sprite(1, {200, 200, 100, 100}));
+  frame.commands.back().color = {255, 0, 0, 255};  // tint keeps only red
+  frame.commands.push_back(sprite(2, {0, 400, 100, 100}));  // unreadable file: nothing drawn
+  show();
+  EXPECT_PRED2(same, at(25, 25), kRed);
+  EXPECT_PRED2(same, at(75, 25), kGreen);
+  EXPECT_PRED2(same, at(25, 75), kBlue);
+  EXPECT_PRED2(same, at(75, 75), kWhite);
+  // Nearest-neighbour: no blend right beside the middle.
+  EXPECT_PRED2(same, at(48.5f, 25), kRed);
+  EXPECT_PRED2(same, at(51.5f, 25), kGreen);
+  EXPECT_PRED2(same, at(125, 25), kGreen);  // mirrored left-right
+  EXPECT_PRED2(same, at(175, 25), kRed);
+  EXPECT_PRED2(same, at(225, 25), kBlue);   // mirrored top-bottom
+  EXPECT_PRED2(same, at(225, 75), kRed);
+  EXPECT_PRED2(same, at(350, 50), kWhite);  // src picked the white pixel
+  EXPECT_PRED2(same, at(75, 225), kRed);    // clockwise quarter turn: top-left goes top-right
+  EXPECT_PRED2(same, at(25, 225), kBlue);
+  EXPECT_PRED2(same, at(225, 225), kRed);
+  EXPECT_PRED2(same, at(275, 225), kBlack);  // green under a red tint
+  EXPECT_PRED2(same, at(225, 275), kBlack);
+  EXPECT_PRED2(same, at(275, 275), kRed);    // white under a red tint
+  EXPECT_PRED2(same, at(50, 450), kGrey);
+}
+
+TEST_F(Offscreen, RotatedRectangles) {
+  frame.commands = {rect({100, 100, 100, 100}, kRed, 45)};
+  show();
+  EXPECT_PRED2(same, at(150, 150), kRed);
+  EXPECT_PRED2(same, at(103, 103), kGrey);  // the corner turned away
+  EXPECT_PRED2(same, at(150, 90), kRed);    // a diamond tip reaches above the box
+}
+
+TEST_F(Offscreen, ClipsNestAndPop) {
+  frame.commands = {clip(true, {50, 50, 200, 200}), clip(true, {150, 0, 300, 100}), rect({0, 0, 450, 800}, kRed),
+                    clip(false), rect({0, 150, 450, 50}, kBlue), clip(false), clip(false),  // one pop too many
+                    rect({400, 700, 50, 100}, kGreen)};
+  show();
+  EXPECT_PRED2(same, at(200, 75), kRed);    // inside both clips
+  EXPECT_PRED2(same, at(100, 75), kGrey);   // outside the inner clip
+  EXPECT_PRED2(same, at(300, 75), kGrey);   // inside the inner, outside the outer
+  EXPECT_PRED2(same, at(100, 175), kBlue);  // after the inner pop, the outer clip still holds
+  EXPECT_PRED2(same, at(300, 175), kGrey);
+  EXPECT_PRED2(same, at(425, 750), kGreen);  // after the last pop, nothing clips
+}
+
+TEST_F(Offscreen, CaptureWritesTheCanvasAsPng) {
+  EXPECT_FALSE(backend->services().captureScreen(tempPath("none.png")))
+      << "nothing presented yet";
+  frame.commands = {rect({0, 0, 225, 800}, kRed)};
+  show();
+  auto path = tempPath("capture.png");
+  ASSERT_TRUE(backend->services().captureScreen(path));
+  SDL_Surface* raw = IMG_Load(path.c_str());
+  ASSERT_TRUE(raw);
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(raw);
+  EXPECT_EQ(s->w, 540);
+  EXPECT_EQ(s->h, 960);
+  auto px = [&](int x, int y) { return static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x]; };
+  EXPECT_EQ(px(10, 10), 0xFFFF0000u);
+  EXPECT_EQ(px(530, 950), 0xFF3C3C3Cu);
+  SDL_FreeSurface(s);
+  EXPECT_FALSE(backend->services().captureScreen("/no/such/folder/x.png"));
+}
+
+class Letterboxed : public Offscreen {
+ protected:
+  Letterboxed() : Offscreen(1000, 1000) {}
+};
+
+TEST_F(Letterboxed, BarsStayBlackAndNothingSpillsOntoThem) {
+  frame.commands = {rect({-100, -100, 650, 1000}, kRed)};
+  show();
+  const Letterbox& b = backend->pixelLetterbox();
+  EXPECT_FLOAT_EQ(b.scale, 1.25f);
+  EXPECT_PRED2(same, backend->pixelAt(10, 500), kBlack);
+  EXPECT_PRED2(same, backend->pixelAt(990, 500), kBlack);
+  EXPECT_PRED2(same, backend->pixelAt(500, 500), kRed);
+  EXPECT_PRED2(same, at(1, 1), kRed);
+}
+
+TEST_F(Letterboxed, MousePressesAreMappedToCanvasUnits) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 218 + 250;  // canvas x 200 at scale 1.25
+  e.button.y = 500;        // canvas y 400
+  e.button.windowID = SDL_GetWindowID(backend->window());
+  SDL_PushEvent(&e);
+  std::vector<InputEvent> out;
+  backend->pollEvents(out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].kind, InputEvent::Kind::PointerDown);
+  EXPECT_NEAR(out[0].x, 200, 0.01);
+  EXPECT_NEAR(out[0].y, 400, 0.01);
+}
+
+TEST_F(Offscreen, TheFontCoversAllFourLanguages) {
+  ASSERT_TRUE(backend->text().isOpen()) << "no CJK font found through fontconfig";
+  for (char32_t cp : {U'A', U'あ', U'漢', U'한', U'们'}) EXPECT_TRUE(backend->text().hasGlyph(cp)) << int(cp);
+}
+
+TEST_F(Offscreen, TextWithOutlineLandsInItsBox) {
+  frame.commands = {label("Hello 日本", {50, 100, 350, 40}, TextAlign::Left, kWhite, kBlack)};
+  show();
+  Ink in = ink({0, 80, 450, 80});
+  EXPECT_GT(in.bright, 40);
+  EXPECT_GT(in.dark, 40) << "outline drawn";
+  EXPECT_NEAR(in.minX, 50, 4);
+  EXPECT_GE(in.minY, 96);
+  EXPECT_LE(in.maxY, 144);
+  RectF m = backend->textMeasurer().measure("Hello 日本", 24, 0);
+  EXPECT_NEAR(in.maxX - in.minX, m.w, 6) << "drawn as wide as measured";
+  EXPECT_EQ(ink({0, 0, 450, 80}).count, 0);
+  EXPECT_EQ(ink({0, 160, 450, 640}).count, 0);
+}
+
+TEST_F(Offscreen, TextAlignsWithinItsBox) {
+  frame.commands = {label("Right", {50, 100, 350, 40}, TextAlign::Right),
+                    label("Mid", {50, 200, 350, 40}, TextAlign::Center)};
+  frame.commands[1].valign = TextVAlign::Middle;
+  frame.commands[1].dst.h = 100;
+  show();
+  Ink right = ink({0, 90, 450, 60});
+  EXPECT_NEAR(right.maxX, 400, 4);
+  Ink mid = ink({0, 190, 450, 120});
+  EXPECT_NEAR((mid.minX + mid.maxX) / 2, 225, 3);
+  EXPECT_NEAR((mid.minY + mid.maxY) / 2, 250, 6);
+}
+
+TEST_F(Offscreen, MeasuringWrapsLikeDrawing) {
+  TextMeasurer& m = backend->textMeasurer();
+  RectF one = m.measure("東京の空は今日も青い", 20, 0);
+  RectF wrapped = m.measure("東京の空は今日も青い", 20, one.w / 2 + 1);
+  EXPECT_LE(wrapped.w, one.w / 2 + 1);
+  EXPECT_NEAR(wrapped.h, one.h * 2, one.h * 0.6f);  // two lines, with line spacing
+  EXPECT_GT(m.measure("W", 40, 0).w, m.measure("W", 20, 0).w * 1.8f);
+  EXPECT_EQ(m.measure("", 20, 0).w, 0);
+
+  frame.commands = {label("東京の空は今日も青い", {50, 100, one.w / 2 + 1, 200})};
+  frame.commands[0].fontSize = 20;
+  frame.commands[0].wrap = true;
+  show();
+  Ink in = ink({0, 90, 450, 220});
+  EXPECT_LE(in.maxX, 50 + one.w / 2 + 2);
+  EXPECT_NEAR(in.maxY - 100, wrapped.h, wrapped.h * 0.35f);
+}
+
+TEST_F(Offscreen, TextIsRenderedAgainOnlyWhenItsPixelsChange) {
+  frame.commands = {label("123", {50, 100, 350, 40})};
+  DrawCommand& d = frame.commands[0];
+  SdlText& t = backend->text();
+  show();
+  std::uint64_t first = t.renderCount();
+  EXPECT_EQ(first, 1u);
+  show();
+  EXPECT_EQ(t.renderCount(), first) << "unchanged text reuses its texture";
+
+  std::uint64_t recoloured = t.recolourCount();
+  d.color = {255, 0, 0, 255};
+  d.revision++;
+  show();
+  EXPECT_EQ(t.renderCount(), first) << "a colour change keeps the glyphs";
+  EXPECT_EQ(t.recolourCount(), recoloured + 1);
+  Ink red = ink({0, 90, 450, 60});
+  EXPECT_GT(red.count, 0);
+  EXPECT_EQ(red.bright, 0);
+  show();
+  EXPECT_EQ(t.recolourCount(), recoloured + 1) << "nothing changed, nothing recoloured";
+
+  *texts[0] = "124";
+  d.text = *texts[0];
+  show();
+  EXPECT_EQ(t.renderCount(), first + 1) << "new content, even without a revision bump";
+
+  d.fontSize = 30;
+  d.revision++;
+  show();
+  EXPECT_EQ(t.renderCount(), first + 2);
+  d.outline = kBlack;
+  show();
+  EXPECT_EQ(t.renderCount(), first + 3);
+}
+
+TEST_F(Offscreen, OutlineLiesBeneathTheFillAndFadesWithIt) {
+  // A big bold "I" has a solid stem: its middle must be fill, its sides outline.
+  frame.commands = {label("I", {200, 100, 50, 80}, TextAlign::Center, kRed, kBlue)};
+  frame.commands[0].fontSize = 64;
+  show();
+  Ink in = ink({150, 80, 150, 120});
+  ASSERT_GT(in.count, 0);
+  float midX = (in.minX + in.maxX) / 2, midY = (in.minY + in.maxY) / 2;
+  EXPECT_PRED3(near, at(midX, midY), kRed, 40);
+  EXPECT_PRED3(near, at(in.minX + 2, midY), kBlue, 40);  // inside the outline ring, past its soft edge
+
+  frame.commands[0].color.a = 128;  // half faded: the fill shows the background through
+  show();
+  Color c = at(midX, midY);
+  EXPECT_NEAR(c.r, (255 + 60) / 2, 12);
+  EXPECT_NEAR(c.g, 60 / 2, 12);
+  frame.commands[0].color.a = 0;
+  show();
+  EXPECT_EQ(ink({150, 80, 150, 120}).count, 0);
+}
+
+TEST_F(Offscreen, NeighbouringSpritesMeetWithoutSeams) {
+  // Thirds of a unit do not fall on whole pixels at this scale.
+  for (int i = 0; i < 12; ++i) frame.commands.push_back(sprite(1, {10 + i * 33.3333f, 300, 33.3333f, 33.3333f}, {1, 1, 1, 1}));
+  show();
+  const Letterbox& b = backend->pixelLetterbox();
+  int y = static_cast<int>(b.toWindowY(316));
+  for (int x = static_cast<int>(std::ceil(b.toWindowX(10))); x < static_cast<int>(b.toWindowX(10 + 12 * 33.3333f)) - 1; ++x)
+    ASSERT_PRED2(same, backend->pixelAt(x, y), kWhite) << "gap at pixel " << x;
+}
+
+TEST_F(Offscreen, UnusedTextTexturesAreFreed) {
+  frame.commands = {label("a", {0, 0, 100, 30}), label("b", {0, 40, 100, 30})};
+  frame.commands[1].cacheKey = nullptr;  // cached by content
+  show();
+  EXPECT_EQ(backend->text().cachedCount(), 2u);
+  frame.commands.clear();
+  for (int i = 0; i < 300; ++i) show();
+  EXPECT_EQ(backend->text().cachedCount(), 0u);
+}
+
+TEST_F(Offscreen, LargerWindowRendersSharperText) {
+  frame.commands = {label("Sharp", {50, 100, 350, 40})};
+  show();
+  float before = backend->text().pixelScale();
+  backend->setWindowSize(900, 1600);
+  show();
+  EXPECT_FLOAT_EQ(backend->pixelLetterbox().scale, 2);
+  EXPECT_FLOAT_EQ(backend->text().pixelScale(), 2);
+  EXPECT_NE(before, 2);
+  EXPECT_EQ(backend->text().renderCount(), 2u) << "re-rasterised at the new size";
+  Ink in = ink({0, 90, 450, 60});
+  EXPECT_NEAR(in.minX, 50, 3);
+}
+
+TEST_F(Offscreen, FrameLimitQuitsOnce) {
+  SdlBackendOptions o;
+  o.offscreen = true;
+  o.maxFrames = 2;
+  backend.reset();
+  backend = std::make_unique<SdlBackend>(o);
+  std::vector<InputEvent> out;
+  for (int i = 0; i < 4; ++i) {
+    backend->pollEvents(out);
+    backend->present(frame);
+  }
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].kind, InputEvent::Kind::Quit);
+  EXPECT_EQ(backend->framesPresented(), 4u);
+}
+
+TEST_F(Offscreen, OffscreenClockIsSimulated) {
+  double t0 = backend->realtimeSinceStartup();
+  EXPECT_DOUBLE_EQ(backend->waitNextFrame(48), 1.0 / 48);
+  EXPECT_DOUBLE_EQ(backend->waitNextFrame(48), 1.0 / 48);
+  EXPECT_DOUBLE_EQ(backend->realtimeSinceStartup() - t0, 2.0 / 48);
+}
+
+TEST_F(Offscreen, ServicesWithoutADesktop) {
+  PlatformServices& s = backend->services();
+  s.setClipboard("コピー");
+  EXPECT_EQ(s.clipboard(), "コピー");
+  s.openUrl("https://example.invalid/store");
+  s.share("I tapped 100 times", "https://example.invalid/store", "/tmp/image.png");
+  EXPECT_EQ(backend->sdlServices().openedUrls(),
+            (std::vector<std::string>{"https://example.invalid/store", "https://example.invalid/store"}));
+  EXPECT_TRUE(backend->sdlAudio().silent()) << "offscreen runs are silent";
+}
+
+TEST(SdlBackendOptions, LanguageOverrideWins) {
+  SdlBackendOptions o;
+  o.offscreen = true;
+  o.language = "ko";
+  SdlBackend b(o);
+  EXPECT_EQ(b.services().systemLanguage(), "ko");
+}
+
+TEST(SdlBackendOptions, SystemLanguageComesFromTheLocale) {
+  const char* saved = std::getenv("LANG");
+  std::string keep = saved ? saved : "";
+  setenv("LANG", "ja_JP.UTF-8", 1);
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  unsetenv("LANGUAGE");
+  SdlBackendOptions o;
+  o.offscreen = true;
+  {
+    SdlBackend b(o);
+    EXPECT_EQ(b.services().systemLanguage().substr(0, 2), "ja");
+  }
+  if (saved) setenv("LANG", keep.c_str(), 1); else unsetenv("LANG");
+}
+
+TEST(SdlBackendOptions, ABadScriptStopsStartUp) {
+  auto path = tempPath("bad_script.txt");
+  FILE* f = std::fopen(path.c_str(), "w");
+  std::fputs("tap 1 2\nfly 3 4\n", f);
+  std::fclose(f);
+  SdlBackendOptions o;
+  o.offscreen = true;
+  o.scriptPath = path;
+  struct Remove {
+    std::string p;
+    ~Remove() { fs::remove(p); }
+  } remove{path};
+  try {
+    SdlBackend b(o);
+    FAIL() << "expected an error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("line 2: unknown command \"fly\""), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace orv

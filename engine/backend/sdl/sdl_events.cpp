@@ -1,0 +1,123 @@
+#include "engine/backend/sdl/sdl_events.h"
+
+#include <SDL.h>
+
+namespace orv {
+
+void EventTranslator::pointer(InputEvent::Kind kind, float wx, float wy, std::vector<InputEvent>& out) {
+  InputEvent ev;
+  ev.kind = kind;
+  ev.x = lastX = box_.toCanvasX(wx);
+  ev.y = lastY = box_.toCanvasY(wy);
+  out.push_back(ev);
+}
+
+void EventTranslator::updateBackground(std::vector<InputEvent>& out) {
+  bool bg = minimised_ || unfocused_ || appBackground_;
+  if (bg == background_) return;
+  background_ = bg;
+  if (bg && down_) {
+    // The release may never arrive once focus is gone; never leave the touch stuck down.
+    down_ = false;
+    InputEvent up;
+    up.kind = InputEvent::Kind::PointerUp;
+    up.x = lastX;
+    up.y = lastY;
+    out.push_back(up);
+  }
+  InputEvent ev;
+  ev.kind = bg ? InputEvent::Kind::Background : InputEvent::Kind::Foreground;
+  out.push_back(ev);
+}
+
+void EventTranslator::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
+  using K = InputEvent::Kind;
+  auto key = [&](K k) {
+    InputEvent ev;
+    ev.kind = k;
+    out.push_back(ev);
+  };
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button != SDL_BUTTON_LEFT || down_) break;
+      // Presses on the bars beside the canvas touch nothing.
+      if (!box_.insideCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y))) break;
+      down_ = true;
+      pointer(K::PointerDown, e.button.x, e.button.y, out);
+      break;
+    case SDL_MOUSEMOTION:
+      if (down_) pointer(K::PointerMove, e.motion.x, e.motion.y, out);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button != SDL_BUTTON_LEFT || !down_) break;
+      down_ = false;
+      pointer(K::PointerUp, e.button.x, e.button.y, out);
+      break;
+    case SDL_MOUSEWHEEL: {
+      float y = e.wheel.preciseY;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+      if (y == 0) break;
+      InputEvent ev;
+      ev.kind = K::Wheel;
+      ev.x = box_.toCanvasX(static_cast<float>(e.wheel.mouseX));
+      ev.y = box_.toCanvasY(static_cast<float>(e.wheel.mouseY));
+      ev.wheelY = y;
+      out.push_back(ev);
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      InputEvent ev;
+      ev.kind = K::TextInput;
+      ev.text = e.text.text;
+      out.push_back(std::move(ev));
+      break;
+    }
+    case SDL_KEYDOWN:
+      switch (e.key.keysym.sym) {
+        case SDLK_BACKSPACE: key(K::KeyBackspace); break;
+        case SDLK_RETURN: case SDLK_KP_ENTER: if (!e.key.repeat) key(K::KeyEnter); break;
+        case SDLK_LEFT: key(K::KeyLeft); break;
+        case SDLK_RIGHT: key(K::KeyRight); break;
+        case SDLK_ESCAPE: case SDLK_AC_BACK: if (!e.key.repeat) key(K::KeyEscape); break;
+        default: break;
+      }
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_MAXIMIZED: case SDL_WINDOWEVENT_SHOWN:
+          minimised_ = false;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: unfocused_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused_ = false; break;
+        case SDL_WINDOWEVENT_CLOSE:
+          if (!quit_) {
+            quit_ = true;
+            key(K::Quit);
+          }
+          return;
+        default: return;
+      }
+      updateBackground(out);
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      appBackground_ = true;
+      updateBackground(out);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      appBackground_ = false;
+      updateBackground(out);
+      break;
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+      if (!quit_) {
+        quit_ = true;
+        key(K::Quit);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,385 @@
+#include "engine/backend/sdl/sdl_text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orv {
+
+FontFile findFont(const std::string& family) {
+  FontFile result;
+  if (!FcInit()) return result;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+  if (!pattern) return result;
+  // Insist on kana coverage so a Latin-only fallback is never taken for the CJK font.
+  FcCharSet* kana = FcCharSetCreate();
+  FcCharSetAddChar(kana, 0x3042);
+  FcCharSetAddChar(kana, 0x6F22);
+  FcPatternAddCharSet(pattern, FC_CHARSET, kana);
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult res = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &res);
+  if (match) {
+    FcChar8* file = nullptr;
+    FcCharSet* covered = nullptr;
+    int index = 0;
+    bool hasKana = FcPatternGetCharSet(match, FC_CHARSET, 0, &covered) == FcResultMatch &&
+                   FcCharSetHasChar(covered, 0x3042);
+    if (hasKana && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      result.path = reinterpret_cast<const char*>(file);
+      result.index = index;
+    }
+    FcPatternDestroy(match);
+  }
+  FcCharSetDestroy(kana);
+  FcPatternDestroy(pattern);
+  return result;
+}
+
+SdlText::~SdlText() { close(); }
+
+void SdlText::close() {
+  setRenderer(nullptr);
+  for (auto& [px, f] : fonts_) {
+    if (f.plain) TTF_CloseFont(f.plain);
+    if (f.outlined) TTF_CloseFont(f.outlined);
+  }
+  fonts_.clear();
+  font_ = {};
+}
+
+bool SdlText::open(const FontFile& font) {
+  font_ = {};
+  if (font.path.empty()) return false;
+  TTF_Font* probe = TTF_OpenFontIndex(font.path.c_str(), 16, font.index);
+  if (!probe) {
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "can't open font %s: %s", font.path.c_str(), TTF_GetError());
+    return false;
+  }
+  TTF_CloseFont(probe);
+  font_ = font;
+  return true;
+}
+
+bool SdlText::hasGlyph(char32_t cp) {
+  Fonts* f = fontsFor(16);
+  return f && TTF_GlyphIsProvided32(f->plain, cp);
+}
+
+void SdlText::setRenderer(SDL_Renderer* renderer) {
+  for (auto& [k, e] : keyed_) release(e);
+  for (auto& [k, e] : anonymous_) release(e);
+  keyed_.clear();
+  anonymous_.clear();
+  renderer_ = renderer;
+  bakeAlpha_ = false;
+  SDL_RendererInfo info;
+  if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) bakeAlpha_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+void SdlText::release(Entry& e) {
+  if (e.texture) SDL_DestroyTexture(e.texture);
+  e.texture = nullptr;
+  e.coloured = false;
+}
+
+int SdlText::pixelSize(float fontSize) const {
+  return std::max(1, static_cast<int>(std::lround(fontSize * scale_)));
+}
+
+SdlText::Fonts* SdlText::fontsFor(int px) {
+  if (!isOpen()) return nullptr;
+  auto it = fonts_.find(px);
+  if (it != fonts_.end()) return &it->second;
+  Fonts f;
+  f.plain = TTF_OpenFontIndex(font_.path.c_str(), px, font_.index);
+  if (!f.plain) return nullptr;
+  f.outlinePx = std::max(1, static_cast<int>(std::lround(px / 12.0)));
+  return &fonts_.emplace(px, f).first->second;
+}
+
+TTF_Font* SdlText::outlinedFor(Fonts& f, int px) {
+  if (!f.outlined) {
+    f.outlined = TTF_OpenFontIndex(font_.path.c_str(), px, font_.index);
+    if (f.outlined) TTF_SetFontOutline(f.outlined, f.outlinePx);
+  }
+  return f.outlined;
+}
+
+float SdlText::widthPx(TTF_Font* font, std::string_view run) {
+  scratch_.assign(run);
+  int w = 0, h = 0;
+  TTF_SizeUTF8(font, scratch_.c_str(), &w, &h);
+  return static_cast<float>(w);
+}
+
+RectF SdlText::measure(std::string_view text, float fontSize, float wrapWidth) {
+  int px = pixelSize(fontSize);
+  Fonts* f = fontsFor(px);
+  // Rounded the way draw() rounds it, so measuring and drawing break lines alike.
+  float wrapPx = wrapWidth > 0 ? static_cast<float>(std::lround(wrapWidth * scale_)) : 0;
+  if (!f) {
+    // No font: a rough monospace estimate keeps layout usable.
+    auto approx = [&](std::string_view run) {
+      float n = 0;
+      for (std::size_t i = 0; i < run.size();) {
+        char32_t cp = 0;
+        i = nextCodePoint(run, i, &cp);
+        n += breaksAnywhere(cp) ? 1.0f : 0.55f;
+      }
+      return n * px;
+    };
+    layoutLines(text, wrapPx, approx, lines_);
+    float w = 0;
+    for (auto& l : lines_) w = std::max(w, l.width);
+    return {0, 0, w / scale_, lines_.size() * px * 1.4f / scale_};
+  }
+  layoutLines(text, wrapPx, [&](std::string_view run) { return widthPx(f->plain, run); }, lines_);
+  float w = 0;
+  for (auto& l : lines_) w = std::max(w, l.width);
+  int lineSkip = TTF_FontLineSkip(f->plain);
+  float h = static_cast<float>((lines_.size() - 1) * lineSkip + TTF_FontHeight(f->plain));
+  return {0, 0, std::ceil(w) / scale_, h / scale_};
+}
+
+bool SdlText::sameLayout(const Entry& e, const DrawCommand& cmd, int px, int wrapPx) const {
+  return e.laidOut && e.px == px && e.wrapPx == wrapPx && e.align == cmd.align &&
+         e.hasOutline == (cmd.outline.a != 0) && e.text == cmd.text;
+}
+
+namespace {
+
+// "Over" of a glyph surface's alpha onto a coverage buffer.
+void addCoverage(std::vector<std::uint8_t>& cov, int covW, int covH, SDL_Surface* src, int x, int y) {
+  for (int sy = 0; sy < src->h; ++sy) {
+    int dy = y + sy;
+    if (dy < 0 || dy >= covH) continue;
+    auto* s = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
+    std::uint8_t* d = cov.data() + static_cast<std::size_t>(dy) * covW;
+    for (int sx = 0; sx < src->w; ++sx) {
+      int dx = x + sx;
+      if (dx < 0 || dx >= covW) continue;
+      Uint32 sa = s[sx] >> 24;
+      if (sa == 0) continue;
+      Uint32 da = d[dx];
+      d[dx] = static_cast<std::uint8_t>(sa + (da * (255 - sa) + 127) / 255);
+    }
+  }
+}
+
+SDL_Surface* toArgb(SDL_Surface* s) {
+  if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(s);
+  return c;
+}
+
+}  // namespace
+
+void SdlText::rasterise(Entry& e, const DrawCommand& cmd, int px, int wrapPx) {
+  e.text.assign(cmd.text);
+  e.px = px;
+  e.wrapPx = wrapPx;
+  e.align = cmd.align;
+  e.hasOutline = cmd.outline.a != 0;
+  e.coloured = false;
+  e.laidOut = true;
+  Fonts* f = fontsFor(px);
+  if (!f || !renderer_) {
+    release(e);
+    return;
+  }
+  TTF_Font* outlined = e.hasOutline ? outlinedFor(*f, px) : nullptr;
+  ++renders_;
+
+  layoutLines(cmd.text, static_cast<float>(wrapPx), [&](std::string_view run) { return widthPx(f->plain, run); },
+              lines_);
+  int lineSkip = TTF_FontLineSkip(f->plain);
+  int blockW = 0;
+  for (auto& l : lines_) blockW = std::max(blockW, static_cast<int>(std::ceil(l.width)));
+  int blockH = static_cast<int>((lines_.size() - 1) * lineSkip) + TTF_FontHeight(f->plain);
+  int pad = outlined ? f->outlinePx : 0;
+  int fullW = blockW + 2 * pad, fullH = blockH + 2 * pad;
+  e.blockW = blockW;
+  e.blockH = blockH;
+  std::size_t n = static_cast<std::size_t>(fullW) * fullH;
+  fullFill_.assign(n, 0);
+  fullOutline_.assign(outlined ? n : 0, 0);
+
+  const SDL_Color white{255, 255, 255, 255};
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const TextLine& l = lines_[i];
+    if (l.end <= l.begin) continue;
+    scratch_.assign(cmd.text.substr(l.begin, l.end - l.begin));
+    int lw = static_cast<int>(std::ceil(l.width));
+    int x = cmd.align == TextAlign::Left ? 0 : cmd.align == TextAlign::Center ? (blockW - lw) / 2 : blockW - lw;
+    int y = static_cast<int>(i) * lineSkip;
+    if (SDL_Surface* g = toArgb(TTF_RenderUTF8_Blended(f->plain, scratch_.c_str(), white))) {
+      addCoverage(fullFill_, fullW, fullH, g, x + pad, y + pad);
+      SDL_FreeSurface(g);
+    }
+    if (outlined) {
+      // The outlined glyphs are larger by the outline on every side.
+      if (SDL_Surface* g = toArgb(TTF_RenderUTF8_Blended(outlined, scratch_.c_str(), white))) {
+        addCoverage(fullOutline_, fullW, fullH, g, x, y);
+        SDL_FreeSurface(g);
+      }
+    }
+  }
+
+  // Crop to the ink: line boxes are mostly empty (CJK fonts have tall ascent and descent), and
+  // blending transparent pixels still costs on the software renderer.
+  int x0 = fullW, y0 = fullH, x1 = -1, y1 = -1;
+  for (int y = 0; y < fullH; ++y) {
+    for (int x = 0; x < fullW; ++x) {
+      std::size_t i = static_cast<std::size_t>(y) * fullW + x;
+      if (fullFill_[i] == 0 && (!outlined || fullOutline_[i] == 0)) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < 0) {
+    release(e);
+    e.texW = e.texH = 0;
+    return;
+  }
+  int texW = x1 - x0 + 1, texH = y1 - y0 + 1;
+  e.inkX = x0 - pad;
+  e.inkY = y0 - pad;
+  e.fillCoverage.resize(static_cast<std::size_t>(texW) * texH);
+  e.outlineCoverage.resize(outlined ? e.fillCoverage.size() : 0);
+  for (int y = 0; y < texH; ++y) {
+    std::size_t from = static_cast<std::size_t>(y + y0) * fullW + x0, to = static_cast<std::size_t>(y) * texW;
+    std::copy_n(fullFill_.begin() + from, texW, e.fillCoverage.begin() + to);
+    if (outlined) std::copy_n(fullOutline_.begin() + from, texW, e.outlineCoverage.begin() + to);
+  }
+  if (!e.texture || texW != e.texW || texH != e.texH) {
+    release(e);
+    e.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, texW, texH);
+    if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+  }
+  e.texW = texW;
+  e.texH = texH;
+}
+
+void SdlText::recolour(Entry& e, Color fill, Color outline, std::uint8_t alpha) {
+  if (!e.texture) return;
+  ++recolours_;
+  std::size_t n = e.fillCoverage.size();
+  if (!e.coloured || !(e.fill == fill) || !(e.outline == outline) || e.base.size() != n) {
+    e.base.resize(n);
+    const bool ring = !e.outlineCoverage.empty();
+    const Uint32 fillRgb = (Uint32(fill.r) << 16) | (Uint32(fill.g) << 8) | fill.b;
+    for (std::size_t i = 0; i < n; ++i) {
+      Uint32 af = e.fillCoverage[i];
+      Uint32 ao = ring ? e.outlineCoverage[i] * Uint32(outline.a) / 255 : 0;
+      if (ao == 0 || af == 255) {
+        // Plain glyph pixel (most of them): no mixing needed.
+        e.base[i] = af == 0 ? 0 : (af << 24) | fillRgb;
+        continue;
+      }
+      // Fill over outline, straight (not premultiplied) alpha.
+      Uint32 under = ao * (255 - af);  // the outline's share, scaled by 255
+      Uint32 wf = af * 255, total = wf + under;
+      Uint32 a = af + (under + 127) / 255;
+      Uint32 r = (fill.r * wf + outline.r * under) / total;
+      Uint32 g = (fill.g * wf + outline.g * under) / total;
+      Uint32 b = (fill.b * wf + outline.b * under) / total;
+      e.base[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+    e.fill = fill;
+    e.outline = outline;
+  }
+  const Uint32* src = e.base.data();
+  if (alpha != 255) {
+    // A fade only scales alpha.
+    std::uint8_t scale[256];
+    for (int a = 0; a < 256; ++a) scale[a] = static_cast<std::uint8_t>((a * alpha + 127) / 255);
+    pixels_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      Uint32 p = e.base[i];
+      pixels_[i] = (Uint32(scale[p >> 24]) << 24) | (p & 0x00FFFFFFu);
+    }
+    src = pixels_.data();
+  }
+  SDL_UpdateTexture(e.texture, nullptr, src, e.texW * 4);
+  e.coloured = true;
+  e.alpha = alpha;
+}
+
+void SdlText::draw(const DrawCommand& cmd, const Letterbox& box) {
+  if (cmd.text.empty() || cmd.color.a == 0 || !renderer_ || !isOpen()) return;
+  int px = pixelSize(cmd.fontSize);
+  int wrapPx = cmd.wrap ? static_cast<int>(std::lround(cmd.dst.w * box.scale)) : 0;
+
+  Entry* e = nullptr;
+  if (cmd.cacheKey) {
+    e = &keyed_[cmd.cacheKey];
+  } else {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the content and what shapes it
+    for (char c : cmd.text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    h = (h ^ static_cast<std::uint64_t>(px)) * 1099511628211ull;
+    h = (h ^ static_cast<std::uint64_t>(wrapPx)) * 1099511628211ull;
+    e = &anonymous_[h];
+  }
+  e->lastUsed = frame_;
+  // A bumped revision alone does not rasterise again: content is compared, so a new widget that
+  // reuses a freed one's address never shows the old text, and a colour-only change is a recolour.
+  if (!sameLayout(*e, cmd, px, wrapPx)) rasterise(*e, cmd, px, wrapPx);
+  e->revision = cmd.revision;
+  if (!e->texture) return;
+
+  Color fill = cmd.color, outline = cmd.outline;
+  fill.a = 255;
+  std::uint8_t alpha = 255;
+  if (bakeAlpha_) alpha = cmd.color.a >= 252 ? 255 : static_cast<std::uint8_t>((cmd.color.a + 4) & ~7);
+  if (!e->hasOutline) outline = {};
+  if (!e->coloured || !(e->fill == fill) || !(e->outline == outline) || e->alpha != alpha)
+    recolour(*e, fill, outline, alpha);
+  SDL_SetTextureAlphaMod(e->texture, bakeAlpha_ ? 255 : cmd.color.a);
+
+  float dx = box.toWindowX(cmd.dst.x), dy = box.toWindowY(cmd.dst.y);
+  float dw = cmd.dst.w * box.scale, dh = cmd.dst.h * box.scale;
+  float bx = cmd.align == TextAlign::Left     ? dx
+             : cmd.align == TextAlign::Center ? dx + (dw - e->blockW) / 2
+                                              : dx + dw - e->blockW;
+  float by = cmd.valign == TextVAlign::Top      ? dy
+             : cmd.valign == TextVAlign::Middle ? dy + (dh - e->blockH) / 2
+                                                : dy + dh - e->blockH;
+  SDL_FRect rect{std::round(bx) + e->inkX, std::round(by) + e->inkY, static_cast<float>(e->texW),
+                 static_cast<float>(e->texH)};
+  if (cmd.rotation == 0) {
+    SDL_RenderCopyF(renderer_, e->texture, nullptr, &rect);
+  } else {
+    SDL_FPoint centre{dx + dw / 2 - rect.x, dy + dh / 2 - rect.y};
+    SDL_RenderCopyExF(renderer_, e->texture, nullptr, &rect, cmd.rotation, &centre, SDL_FLIP_NONE);
+  }
+}
+
+void SdlText::endFrame() {
+  ++frame_;
+  if (frame_ % 64 != 0) return;
+  constexpr std::uint64_t kUnusedFrames = 144;  // about three seconds at 48 fps
+  auto sweep = [&](auto& map) {
+    for (auto it = map.begin(); it != map.end();) {
+      if (it->second.lastUsed + kUnusedFrames < frame_) {
+        release(it->second);
+        it = map.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  };
+  sweep(keyed_);
+  sweep(anonymous_);
+}
+
+}  // namespace orv

@@ -1,0 +1,118 @@
+#pragma once
+// Text through SDL_ttf: a CJK-capable font found through fontconfig, glyphs rendered at the
+// window's real pixel scale, one texture cached per text command. Glyphs are rasterised again only
+// when content, size or wrapping change; a colour change only recolours the kept glyph coverage
+// (fill over outline, in one texture), which is cheap.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/backend/sdl/letterbox.h"
+#include "engine/backend/sdl/text_layout.h"
+#include "engine/platform/render.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct _TTF_Font;
+
+namespace orv {
+
+struct FontFile {
+  std::string path;
+  int index = 0;  // face within a .ttc collection
+};
+
+// Asks fontconfig for `family` with Japanese coverage; empty path when nothing usable exists.
+FontFile findFont(const std::string& family);
+
+class SdlText : public TextMeasurer {
+ public:
+  SdlText() = default;
+  ~SdlText() override;
+  SdlText(const SdlText&) = delete;
+  SdlText& operator=(const SdlText&) = delete;
+
+  // Needs TTF_Init done. False (and text is skipped, measured roughly) when the font cannot open.
+  bool open(const FontFile& font);
+  // Frees every texture and font; must run before TTF_Quit.
+  void close();
+  bool isOpen() const { return !font_.path.empty(); }
+  const FontFile& font() const { return font_; }
+  bool hasGlyph(char32_t cp);
+
+  void setRenderer(SDL_Renderer* renderer);  // drops every cached texture
+  // Window pixels per canvas unit; glyphs are rasterised at this size.
+  void setPixelScale(float scale) { scale_ = scale > 0 ? scale : 1; }
+  float pixelScale() const { return scale_; }
+
+  RectF measure(std::string_view text, float fontSize, float wrapWidth) override;
+
+  // Draws a Text command; `box` maps canvas units to render-target pixels.
+  void draw(const DrawCommand& cmd, const Letterbox& box);
+  // Ages the cache once per frame: textures unused for a few seconds are freed.
+  void endFrame();
+
+  // How many times glyphs were rasterised, texture pixels recoloured, and how many textures are
+  // held (for tests and benches).
+  std::uint64_t renderCount() const { return renders_; }
+  std::uint64_t recolourCount() const { return recolours_; }
+  std::size_t cachedCount() const { return keyed_.size() + anonymous_.size(); }
+
+ private:
+  struct Fonts {
+    _TTF_Font* plain = nullptr;
+    _TTF_Font* outlined = nullptr;
+    int outlinePx = 0;
+  };
+  struct Entry {
+    SDL_Texture* texture = nullptr;  // null when the text has no ink (spaces only)
+    bool laidOut = false;
+    int blockW = 0, blockH = 0;      // the laid-out lines, as placed in the command's box
+    int inkX = 0, inkY = 0;          // the texture's offset from the block (cropped to the ink)
+    int texW = 0, texH = 0;
+    std::vector<std::uint8_t> fillCoverage, outlineCoverage;  // per texture pixel
+    std::vector<std::uint32_t> base;  // coloured pixels at full alpha
+    // What the glyphs were rasterised for.
+    std::string text;
+    int px = 0;
+    int wrapPx = 0;
+    TextAlign align = TextAlign::Left;
+    bool hasOutline = false;
+    // What the texture's pixels were coloured for.
+    bool coloured = false;
+    Color fill, outline;
+    std::uint8_t alpha = 255;
+    std::uint32_t revision = 0;
+    std::uint64_t lastUsed = 0;
+  };
+
+  Fonts* fontsFor(int px);
+  _TTF_Font* outlinedFor(Fonts& f, int px);
+  int pixelSize(float fontSize) const;
+  float widthPx(_TTF_Font* font, std::string_view run);
+  bool sameLayout(const Entry& e, const DrawCommand& cmd, int px, int wrapPx) const;
+  void rasterise(Entry& e, const DrawCommand& cmd, int px, int wrapPx);
+  void recolour(Entry& e, Color fill, Color outline, std::uint8_t alpha);
+  static void release(Entry& e);
+
+  FontFile font_;
+  SDL_Renderer* renderer_ = nullptr;
+  float scale_ = 1;
+  std::unordered_map<int, Fonts> fonts_;
+  std::unordered_map<const void*, Entry> keyed_;
+  std::unordered_map<std::uint64_t, Entry> anonymous_;  // commands without a cache key, by content
+  std::vector<TextLine> lines_;
+  std::string scratch_;  // NUL-terminated copy for SDL_ttf, reused
+  std::vector<std::uint32_t> pixels_;  // recolouring buffer, reused
+  std::vector<std::uint8_t> fullFill_, fullOutline_;  // uncropped coverage, reused
+  // The software renderer blends alpha-modulated textures slowly, so there the fade is baked into
+  // the pixels too (in steps of 8); accelerated renderers modulate for free.
+  bool bakeAlpha_ = false;
+  std::uint64_t frame_ = 0;
+  std::uint64_t renders_ = 0;
+  std::uint64_t recolours_ = 0;
+};
+
+}  // namespace orv
