@@ -25,6 +25,8 @@ case "${1:-}" in
     ;;
   test)
     build
+    # The game server's PostgreSQL tests need a throwaway cluster; ctest runs everything else.
+    bash scripts/pg-test.sh build/release
     ctest --preset release -j "$jobs"
     ;;
   *)

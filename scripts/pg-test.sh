@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Runs the game server's PostgreSQL tests against a throwaway cluster: installs PostgreSQL when
+# missing, starts a private cluster on a free loopback port as an unprivileged user in a temp
+# folder, runs the tests (and two orvane-server processes sharing the database), stops it.
+#
+#   scripts/pg-test.sh [build-dir]      (default: build/release; configured and built if needed)
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-${ORVANE_BUILD_DIR:-$root/build/release}}"
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+pg_bin() { ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1; }
+bin="$(pg_bin)"
+if [ -z "$bin" ] || [ ! -x "$bin/initdb" ]; then
+  echo "pg-test: installing PostgreSQL"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends postgresql
+  bin="$(pg_bin)"
+fi
+
+if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --target orvane_server_lib_tests orvane-server -j"$(nproc)" >/dev/null
+tests="$build/server/orvane_server_lib_tests"
+server="$build/server/orvane-server"
+
+# PostgreSQL refuses to run as root: use "nobody" then.
+as_user=()
+owner="$(id -un)"
+if [ "$(id -u)" -eq 0 ]; then
+  owner=nobody
+  as_user=(runuser -u nobody --)
+fi
+
+tmp="$(mktemp -d /tmp/orvane-pg.XXXXXX)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  if [ -f "$tmp/data/postmaster.pid" ]; then
+    "${as_user[@]}" "$bin/pg_ctl" -D "$tmp/data" -m immediate -w stop >/dev/null 2>&1 || true
+  fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+chown "$owner" "$tmp"
+
+port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+free_port() {
+  local p
+  for _ in $(seq 1 50); do
+    p=$((20000 + RANDOM % 30000))
+    if port_free "$p"; then echo "$p"; return 0; fi
+  done
+  echo "pg-test: no free port" >&2
+  return 1
+}
+
+"${as_user[@]}" "$bin/initdb" -D "$tmp/data" -U orvane --auth=trust -E UTF8 --no-locale \
+  >"$tmp/initdb.log" 2>&1 || { cat "$tmp/initdb.log"; exit 1; }
+port="$(free_port)"
+# A test cluster needs no durability: no fsync makes it start and run much faster.
+"${as_user[@]}" "$bin/pg_ctl" -D "$tmp/data" -l "$tmp/server.log" -w -t 60 \
+  -o "-c listen_addresses=127.0.0.1 -p $port -k $tmp -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+  start >/dev/null || { cat "$tmp/server.log"; exit 1; }
+"$bin/createdb" -h 127.0.0.1 -p "$port" -U orvane orvane_test
+
+export ORVANE_TEST_PG="postgresql://orvane@127.0.0.1:$port/orvane_test"
+echo "pg-test: cluster on 127.0.0.1:$port"
+"$tests" --gtest_filter='*postgresql*' --gtest_brief=1
+
+# Two stateless server processes over the one database: a summary posted to one is ranked and
+# fought through the other.
+if command -v curl >/dev/null; then
+  p1="$(free_port)"
+  "$server" --port "$p1" --db "$ORVANE_TEST_PG" --rate-limit 0 >"$tmp/s1.log" 2>&1 &
+  pids+=($!)
+  p2="$(free_port)"
+  while [ "$p2" = "$p1" ]; do p2="$(free_port)"; done
+  "$server" --port "$p2" --db "$ORVANE_TEST_PG" --rate-limit 0 >"$tmp/s2.log" 2>&1 &
+  pids+=($!)
+  for p in "$p1" "$p2"; do
+    for _ in $(seq 1 100); do port_free "$p" || break; sleep 0.05; done
+  done
+  a="http://127.0.0.1:$p1/Orvane"
+  b="http://127.0.0.1:$p2/Orvane"
+  curl -sf -d uid=pgsmoke00001 -d name=SMOKE -d heroimage=1 -d tenseicount=3 -d mugenstage=9 \
+    -d kakin=0 -d tap=77 -d boss=4 -d kakera=2 -d crystal=0 -d battle=1 -d win=1 -d lose=0 \
+    -d localnum=1 "$a/userdata_post.php" >/dev/null
+  curl -sf "$b/rankingdata_get.php" | grep -q '"name":"SMOKE"'
+  handle="$(curl -sf "$b/taisendata_get.php?are=8" | grep -o '"uid":"[0-9a-z]*"' | head -n 1 | cut -d'"' -f4)"
+  [ "${#handle}" -eq 24 ]
+  curl -sf -d "uid=$handle" -d battle=2 -d win=1 -d lose=1 "$a/taisendata_post.php" >/dev/null
+  curl -sf "$b/mydata_get.php?uid=pgsmoke00001" | grep -q '"battle":"2","win":"1","lose":"1"'
+  echo "pg-test: two server processes share the database: ok"
+fi

@@ -1,0 +1,368 @@
+#include "server/postgres_storage.h"
+
+#include <libpq-fe.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+namespace orv::server {
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS players (
+  id BIGSERIAL PRIMARY KEY,
+  uid TEXT NOT NULL UNIQUE,
+  name TEXT NOT NULL,
+  heroimage INTEGER NOT NULL, tenseicount INTEGER NOT NULL, mugenstage INTEGER NOT NULL,
+  kakin INTEGER NOT NULL, tap INTEGER NOT NULL, boss INTEGER NOT NULL, kakera INTEGER NOT NULL,
+  crystal INTEGER NOT NULL, battle INTEGER NOT NULL, win INTEGER NOT NULL, lose INTEGER NOT NULL,
+  def_battle BIGINT NOT NULL DEFAULT 0, def_win BIGINT NOT NULL DEFAULT 0,
+  def_lose BIGINT NOT NULL DEFAULT 0,
+  localnum TEXT NOT NULL,
+  created_at BIGINT NOT NULL, updated_at BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS players_ranking
+  ON players (tenseicount DESC, mugenstage DESC, tap DESC, id);
+CREATE TABLE IF NOT EXISTS opponent_handles (
+  handle TEXT PRIMARY KEY,
+  player_id BIGINT NOT NULL REFERENCES players (id) ON DELETE CASCADE,
+  expires_at BIGINT NOT NULL,
+  used BOOLEAN NOT NULL DEFAULT FALSE,
+  shown_win INTEGER NOT NULL, shown_lose INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS opponent_handles_expiry ON opponent_handles (expires_at);
+)sql";
+
+// Several processes may start at once; CREATE … IF NOT EXISTS is not safe against itself, so the
+// schema is created under an advisory lock (an arbitrary constant key of ours).
+constexpr const char* kSchemaLock = "SELECT pg_advisory_lock(7318004211)";
+constexpr const char* kSchemaUnlock = "SELECT pg_advisory_unlock(7318004211)";
+
+#define RECORD_COLUMNS                                                                  \
+  "uid, name, heroimage, tenseicount, mugenstage, kakin, tap, boss, kakera, crystal, " \
+  "battle, win, lose, localnum, def_battle, def_win, def_lose, updated_at"
+
+// Owns one result.
+class Result {
+ public:
+  explicit Result(PGresult* r) : r_(r) {}
+  ~Result() { PQclear(r_); }
+  Result(Result&& o) noexcept : r_(std::exchange(o.r_, nullptr)) {}
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+
+  int Rows() const { return PQntuples(r_); }
+  int64_t Int(int row, int col) const { return std::strtoll(PQgetvalue(r_, row, col), nullptr, 10); }
+  std::string Text(int row, int col) const {
+    return std::string(PQgetvalue(r_, row, col), static_cast<size_t>(PQgetlength(r_, row, col)));
+  }
+  std::string Affected() const { return PQcmdTuples(r_); }
+  PlayerRecord Record(int row, int col) const {
+    PlayerRecord r;
+    PlayerSummary& s = r.summary;
+    s.uid = Text(row, col);
+    s.name = Text(row, col + 1);
+    int32_t* ints[] = {&s.heroimage, &s.tenseicount, &s.mugenstage, &s.kakin, &s.tap,
+                       &s.boss,      &s.kakera,      &s.crystal,    &s.battle, &s.win, &s.lose};
+    for (int k = 0; k < 11; ++k) *ints[k] = static_cast<int32_t>(Int(row, col + 2 + k));
+    s.localnum = Text(row, col + 13);
+    r.defBattle = Int(row, col + 14);
+    r.defWin = Int(row, col + 15);
+    r.defLose = Int(row, col + 16);
+    r.updatedAt = Int(row, col + 17);
+    return r;
+  }
+
+ private:
+  PGresult* r_;
+};
+
+// Parameters travel as text; libpq sends them separately from the statement.
+class Params {
+ public:
+  Params& Add(std::string v) {
+    values_.push_back(std::move(v));
+    return *this;
+  }
+  Params& Add(int64_t v) { return Add(std::to_string(v)); }
+  Params& Add(std::string_view v) { return Add(std::string(v)); }
+  std::vector<const char*> Pointers() const {
+    std::vector<const char*> p;
+    p.reserve(values_.size());
+    for (const auto& v : values_) p.push_back(v.c_str());
+    return p;
+  }
+  int Count() const { return static_cast<int>(values_.size()); }
+
+ private:
+  std::vector<std::string> values_;
+};
+
+}  // namespace
+
+// A borrowed connection, returned to the pool when the scope ends. A connection whose last
+// statement failed on a broken link is closed instead of pooled.
+class PostgresStorage::Lease {
+ public:
+  explicit Lease(PostgresStorage& owner) : owner_(owner), conn_(owner.Acquire()) {}
+  ~Lease() {
+    if (inTransaction_) Run("ROLLBACK");
+    owner_.Release(conn_, PQstatus(conn_) != CONNECTION_OK);
+  }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+
+  // Runs and ignores failure (clean-up statements).
+  void Run(const char* sql) { PQclear(PQexec(conn_, sql)); }
+  // Runs and throws StorageError unless the statement succeeded.
+  Result Must(const char* sql, const Params& params = Params()) {
+    const auto ptrs = params.Pointers();
+    PGresult* raw =
+        PQexecParams(conn_, sql, params.Count(), nullptr, ptrs.data(), nullptr, nullptr, 0);
+    const ExecStatusType st = PQresultStatus(raw);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+      std::string msg = raw ? PQresultErrorMessage(raw) : PQerrorMessage(conn_);
+      PQclear(raw);
+      throw StorageError("postgresql: " + msg);
+    }
+    return Result(raw);
+  }
+  // Several statements without parameters (the schema).
+  void Script(const char* sql) {
+    PGresult* raw = PQexec(conn_, sql);
+    const bool ok = PQresultStatus(raw) == PGRES_COMMAND_OK;
+    std::string msg = ok ? "" : (raw ? PQresultErrorMessage(raw) : PQerrorMessage(conn_));
+    PQclear(raw);
+    if (!ok) throw StorageError("postgresql: " + msg);
+  }
+  void Begin() {
+    Must("BEGIN");
+    inTransaction_ = true;
+  }
+  void Commit() {
+    Must("COMMIT");
+    inTransaction_ = false;
+  }
+
+ private:
+  PostgresStorage& owner_;
+  pg_conn* conn_;
+  bool inTransaction_ = false;
+};
+
+PostgresStorage::PostgresStorage(const std::string& conninfo, int poolSize,
+                                 const std::string& schema)
+    : conninfo_(conninfo), schema_(schema), poolSize_(poolSize < 1 ? 1 : poolSize) {
+  Lease l(*this);
+  l.Must(kSchemaLock);
+  try {
+    l.Script(kSchema);
+  } catch (...) {
+    l.Run(kSchemaUnlock);
+    throw;
+  }
+  l.Must(kSchemaUnlock);
+}
+
+PostgresStorage::~PostgresStorage() {
+  for (pg_conn* c : idle_) PQfinish(c);
+}
+
+pg_conn* PostgresStorage::Connect() {
+  pg_conn* c = PQconnectdb(conninfo_.c_str());
+  if (PQstatus(c) != CONNECTION_OK) {
+    std::string msg = PQerrorMessage(c);
+    PQfinish(c);
+    throw StorageError("cannot connect to postgresql: " + msg);
+  }
+  auto exec = [&](const std::string& sql, const Params& p) {
+    const auto ptrs = p.Pointers();
+    PGresult* r = PQexecParams(c, sql.c_str(), p.Count(), nullptr, ptrs.data(), nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    std::string msg = ok ? "" : PQresultErrorMessage(r);
+    PQclear(r);
+    if (!ok) {
+      PQfinish(c);
+      throw StorageError("postgresql: " + msg);
+    }
+  };
+  exec("SET client_min_messages = warning", Params());
+  if (!schema_.empty()) {
+    // Identifiers cannot be parameters; quote it the way the server does.
+    char* quoted = PQescapeIdentifier(c, schema_.c_str(), schema_.size());
+    const std::string ident = quoted ? quoted : "";
+    PQfreemem(quoted);
+    exec("CREATE SCHEMA IF NOT EXISTS " + ident, Params());
+    exec("SELECT set_config('search_path', $1, false)", Params().Add(ident + ", public"));
+  }
+  return c;
+}
+
+pg_conn* PostgresStorage::Acquire() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (!idle_.empty()) {
+      pg_conn* c = idle_.back();
+      idle_.pop_back();
+      return c;
+    }
+    if (open_ < poolSize_) {
+      ++open_;
+      lock.unlock();
+      try {
+        return Connect();
+      } catch (...) {
+        lock.lock();
+        --open_;
+        freed_.notify_one();
+        throw;
+      }
+    }
+    freed_.wait(lock);
+  }
+}
+
+void PostgresStorage::Release(pg_conn* c, bool broken) {
+  std::lock_guard lock(mutex_);
+  if (broken) {
+    PQfinish(c);
+    --open_;
+  } else {
+    idle_.push_back(c);
+  }
+  freed_.notify_one();
+}
+
+void PostgresStorage::UpsertSummary(const PlayerSummary& s, int64_t now) {
+  Params p;
+  p.Add(s.uid).Add(s.name);
+  for (int32_t v : {s.heroimage, s.tenseicount, s.mugenstage, s.kakin, s.tap, s.boss, s.kakera,
+                    s.crystal, s.battle, s.win, s.lose}) {
+    p.Add(int64_t{v});
+  }
+  p.Add(s.localnum).Add(now);
+  Lease l(*this);
+  l.Must(
+      "INSERT INTO players (uid, name, heroimage, tenseicount, mugenstage, kakin, tap, boss, "
+      "kakera, crystal, battle, win, lose, localnum, created_at, updated_at)"
+      " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $15)"
+      " ON CONFLICT (uid) DO UPDATE SET name = excluded.name, heroimage = excluded.heroimage,"
+      " tenseicount = excluded.tenseicount, mugenstage = excluded.mugenstage,"
+      " kakin = excluded.kakin, tap = excluded.tap, boss = excluded.boss,"
+      " kakera = excluded.kakera, crystal = excluded.crystal, battle = excluded.battle,"
+      " win = excluded.win, lose = excluded.lose, localnum = excluded.localnum,"
+      " updated_at = excluded.updated_at",
+      p);
+}
+
+std::optional<PlayerRecord> PostgresStorage::FindPlayer(std::string_view uid) {
+  Lease l(*this);
+  Result r = l.Must("SELECT " RECORD_COLUMNS " FROM players WHERE uid = $1", Params().Add(uid));
+  if (r.Rows() == 0) return std::nullopt;
+  return r.Record(0, 0);
+}
+
+std::vector<IssuedOpponent> PostgresStorage::IssueOpponents(int32_t are, int count,
+                                                            const std::vector<std::string>& handles,
+                                                            int64_t expiresAt) {
+  Lease l(*this);
+  l.Begin();
+  std::vector<std::pair<int64_t, PlayerRecord>> picked;
+  const char* queries[] = {
+      "SELECT id, " RECORD_COLUMNS
+      " FROM players WHERE tenseicount <= $1 ORDER BY random() LIMIT $2",
+      "SELECT id, " RECORD_COLUMNS
+      " FROM players WHERE tenseicount > $1 ORDER BY tenseicount, random() LIMIT $2"};
+  for (const char* q : queries) {
+    const int want = count - static_cast<int>(picked.size());
+    if (want <= 0) break;
+    Result r = l.Must(q, Params().Add(int64_t{are}).Add(int64_t{want}));
+    for (int i = 0; i < r.Rows(); ++i) picked.emplace_back(r.Int(i, 0), r.Record(i, 1));
+  }
+  std::vector<IssuedOpponent> out;
+  out.reserve(picked.size());
+  for (size_t i = 0; i < picked.size() && i < handles.size(); ++i) {
+    auto& [id, record] = picked[i];
+    l.Must(
+        "INSERT INTO opponent_handles (handle, player_id, expires_at, shown_win, shown_lose)"
+        " VALUES ($1, $2, $3, $4, $5)",
+        Params().Add(handles[i]).Add(id).Add(expiresAt).Add(int64_t{record.ShownWin()})
+            .Add(int64_t{record.ShownLose()}));
+    out.push_back({handles[i], std::move(record)});
+  }
+  l.Commit();
+  return out;
+}
+
+std::optional<PlayerRecord> PostgresStorage::FindByHandle(std::string_view handle, int64_t now) {
+  Lease l(*this);
+  Result r = l.Must("SELECT " RECORD_COLUMNS
+                    " FROM opponent_handles h JOIN players p ON p.id = h.player_id"
+                    " WHERE h.handle = $1 AND h.expires_at > $2",
+                    Params().Add(handle).Add(now));
+  if (r.Rows() == 0) return std::nullopt;
+  PlayerRecord rec = r.Record(0, 0);
+  l.Must("UPDATE opponent_handles SET shown_win = $2, shown_lose = $3 WHERE handle = $1",
+         Params().Add(handle).Add(int64_t{rec.ShownWin()}).Add(int64_t{rec.ShownLose()}));
+  return rec;
+}
+
+std::optional<HandleState> PostgresStorage::GetHandle(std::string_view handle) {
+  Lease l(*this);
+  Result r = l.Must(
+      "SELECT expires_at, used::int, shown_win, shown_lose FROM opponent_handles WHERE handle = $1",
+      Params().Add(handle));
+  if (r.Rows() == 0) return std::nullopt;
+  return HandleState{r.Int(0, 0), r.Int(0, 1) != 0, static_cast<int32_t>(r.Int(0, 2)),
+                     static_cast<int32_t>(r.Int(0, 3))};
+}
+
+ApplyOutcome PostgresStorage::ApplyResult(std::string_view handle, bool opponentLost, int64_t now) {
+  Lease l(*this);
+  l.Begin();
+  // The row lock taken here makes a second, concurrent post of the same handle wait and then
+  // find it used.
+  Result marked = l.Must(
+      "UPDATE opponent_handles SET used = TRUE"
+      " WHERE handle = $1 AND NOT used AND expires_at > $2 RETURNING player_id",
+      Params().Add(handle).Add(now));
+  if (marked.Rows() == 0) {
+    Result h = l.Must("SELECT used::int FROM opponent_handles WHERE handle = $1",
+                      Params().Add(handle));
+    if (h.Rows() == 0) return ApplyOutcome::kUnknown;
+    return h.Int(0, 0) != 0 ? ApplyOutcome::kAlreadyUsed : ApplyOutcome::kExpired;
+  }
+  l.Must(
+      "UPDATE players SET def_battle = def_battle + 1, def_win = def_win + $2,"
+      " def_lose = def_lose + $3 WHERE id = $1",
+      Params().Add(marked.Int(0, 0)).Add(int64_t{opponentLost ? 0 : 1})
+          .Add(int64_t{opponentLost ? 1 : 0}));
+  l.Commit();
+  return ApplyOutcome::kApplied;
+}
+
+int64_t PostgresStorage::CountAbove(int32_t tenseicount) {
+  Lease l(*this);
+  Result r = l.Must("SELECT count(*) FROM players WHERE tenseicount > $1",
+                    Params().Add(int64_t{tenseicount}));
+  return r.Int(0, 0);
+}
+
+std::vector<PlayerRecord> PostgresStorage::Ranking(int limit) {
+  Lease l(*this);
+  Result r = l.Must("SELECT " RECORD_COLUMNS
+                    " FROM players ORDER BY tenseicount DESC, mugenstage DESC, tap DESC, id"
+                    " LIMIT $1",
+                    Params().Add(int64_t{limit}));
+  std::vector<PlayerRecord> out;
+  out.reserve(static_cast<size_t>(r.Rows()));
+  for (int i = 0; i < r.Rows(); ++i) out.push_back(r.Record(i, 0));
+  return out;
+}
+
+void PostgresStorage::PurgeHandles(int64_t now) {
+  Lease l(*this);
+  l.Must("DELETE FROM opponent_handles WHERE expires_at <= $1", Params().Add(now));
+}
+
+}  // namespace orv::server

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/storage.h"
+
+struct pg_conn;
+
+namespace orv::server {
+
+// A small pool of libpq connections; a request borrows one for its statements. Nothing is kept
+// in the process between requests, so any number of server processes can share the database.
+class PostgresStorage final : public Storage {
+ public:
+  // `conninfo`: a libpq URI or keyword string. `schema`, when not empty, is created if missing
+  // and put first on every connection's search path (tests use a throwaway one).
+  PostgresStorage(const std::string& conninfo, int poolSize, const std::string& schema = "");
+  ~PostgresStorage() override;
+  PostgresStorage(const PostgresStorage&) = delete;
+  PostgresStorage& operator=(const PostgresStorage&) = delete;
+
+  void UpsertSummary(const PlayerSummary& s, int64_t now) override;
+  std::optional<PlayerRecord> FindPlayer(std::string_view uid) override;
+  std::vector<IssuedOpponent> IssueOpponents(int32_t are, int count,
+                                             const std::vector<std::string>& handles,
+                                             int64_t expiresAt) override;
+  std::optional<PlayerRecord> FindByHandle(std::string_view handle, int64_t now) override;
+  std::optional<HandleState> GetHandle(std::string_view handle) override;
+  ApplyOutcome ApplyResult(std::string_view handle, bool opponentLost, int64_t now) override;
+  int64_t CountAbove(int32_t tenseicount) override;
+  std::vector<PlayerRecord> Ranking(int limit) override;
+  void PurgeHandles(int64_t now) override;
+
+  class Lease;
+
+ private:
+  pg_conn* Connect();
+  pg_conn* Acquire();
+  void Release(pg_conn* c, bool broken);
+
+  std::string conninfo_;
+  std::string schema_;
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::vector<pg_conn*> idle_;
+  int open_ = 0;
+  int poolSize_;
+};
+
+}  // namespace orv::server

@@ -1,0 +1,98 @@
+#include "server/record.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace orv::server {
+namespace {
+
+int32_t Clamp32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+bool IsIdChars(std::string_view s, size_t length) {
+  return s.size() == length && std::all_of(s.begin(), s.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+         });
+}
+
+}  // namespace
+
+int32_t PlayerRecord::ShownBattle() const { return Clamp32(int64_t{summary.battle} + defBattle); }
+int32_t PlayerRecord::ShownWin() const { return Clamp32(int64_t{summary.win} + defWin); }
+int32_t PlayerRecord::ShownLose() const { return Clamp32(int64_t{summary.lose} + defLose); }
+
+std::optional<int32_t> ParseInt32(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && text.front() == '-') {
+    negative = true;
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  if (negative) v = -v;
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int32_t>(v);
+}
+
+std::optional<std::string> CleanText(std::string_view text, size_t maxChars) {
+  std::string out;
+  out.reserve(std::min(text.size(), maxChars * 4));
+  size_t chars = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t len = 0;
+    uint32_t cp = 0;
+    if (lead < 0x80) {
+      len = 1;
+      cp = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      len = 2;
+      cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      len = 3;
+      cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      len = 4;
+      cp = lead & 0x07;
+    } else {
+      return std::nullopt;
+    }
+    if (i + len > text.size()) return std::nullopt;
+    for (size_t k = 1; k < len; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xC0) != 0x80) return std::nullopt;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    static constexpr uint32_t kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinForLength[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return std::nullopt;
+    }
+    const bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
+    if (!control) {
+      if (chars == maxChars) {
+        // Keep validating the rest so a bad tail is still refused, but store nothing more.
+        i += len;
+        continue;
+      }
+      out.append(text.substr(i, len));
+      ++chars;
+    }
+    i += len;
+  }
+  return out;
+}
+
+bool IsUid(std::string_view s) { return IsIdChars(s, kUidLength); }
+bool IsHandle(std::string_view s) { return IsIdChars(s, kHandleLength); }
+
+}  // namespace orv::server

@@ -1,0 +1,62 @@
+#pragma once
+// A player's record as the server keeps it, and the text rules for the fields the game sends.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orv::server {
+
+// What one summary post carries (everything but the user id is the game's own view of itself).
+struct PlayerSummary {
+  std::string uid;
+  std::string name;
+  int32_t heroimage = 0;
+  int32_t tenseicount = 0;
+  int32_t mugenstage = 0;
+  int32_t kakin = 0;
+  int32_t tap = 0;
+  int32_t boss = 0;
+  int32_t kakera = 0;
+  int32_t crystal = 0;
+  int32_t battle = 0;  // the player's own attacks, as the game counts them
+  int32_t win = 0;
+  int32_t lose = 0;
+  std::string localnum;
+};
+
+// The stored record: the last summary plus the defence results other players reported. The
+// summary post overwrites only its own fields, so a player's next post never wipes the results
+// of battles fought against their boss in the meantime.
+struct PlayerRecord {
+  PlayerSummary summary;
+  int64_t defBattle = 0;
+  int64_t defWin = 0;
+  int64_t defLose = 0;
+  int64_t updatedAt = 0;
+
+  // Totals shown to anyone: attacks plus defences, clamped to what the game's 32-bit parse takes.
+  int32_t ShownBattle() const;
+  int32_t ShownWin() const;
+  int32_t ShownLose() const;
+};
+
+// Field limits. The game lets a name be typed freely; the server keeps the first kMaxNameChars
+// code points.
+inline constexpr size_t kMaxNameChars = 24;
+inline constexpr size_t kMaxLocalnumChars = 8;
+inline constexpr size_t kUidLength = 12;     // what the game generates
+inline constexpr size_t kHandleLength = 24;  // opponent handles: never the shape of a real id
+
+// Decimal text of a 32-bit signed integer: an optional "-" and digits, nothing else.
+std::optional<int32_t> ParseInt32(std::string_view text);
+
+// nullopt when the text is not valid UTF-8; otherwise the text cut to at most maxChars code points
+// with control characters removed (they would break the other players' labels).
+std::optional<std::string> CleanText(std::string_view text, size_t maxChars);
+
+bool IsUid(std::string_view s);     // kUidLength characters of [0-9a-z]
+bool IsHandle(std::string_view s);  // kHandleLength characters of [0-9a-z]
+
+}  // namespace orv::server

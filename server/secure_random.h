@@ -1,0 +1,13 @@
+#pragma once
+// Ids and handles from the operating system's secure random source. A handle is the only thing
+// that stands between a client and another player's record, so it must not be guessable.
+
+#include <string>
+
+namespace orv::server {
+
+// `length` characters drawn uniformly from [0-9a-z]. Throws std::runtime_error when the system
+// source fails (never silently falls back to something weaker).
+std::string RandomToken(size_t length);
+
+}  // namespace orv::server

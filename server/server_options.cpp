@@ -1,0 +1,149 @@
+#include "server/server_options.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace orv::server {
+namespace {
+
+template <class T>
+T Number(const std::string& what, const std::string& text, T min, T max) {
+  T v{};
+  const char* end = text.data() + text.size();
+  const auto [p, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc() || p != end || v < min || v > max) {
+    throw std::invalid_argument(what + ": not a valid number: \"" + text + "\"");
+  }
+  return v;
+}
+
+bool Flag(const std::string& what, const std::string& text) {
+  if (text == "1" || text == "true" || text == "yes") return true;
+  if (text == "0" || text == "false" || text == "no" || text.empty()) return false;
+  throw std::invalid_argument(what + ": expected 1 or 0: \"" + text + "\"");
+}
+
+struct Setting {
+  const char* flag;
+  const char* env;
+  bool takesValue;
+  std::function<void(ServerOptions&, const std::string& what, const std::string& value)> apply;
+};
+
+const std::vector<Setting>& Settings() {
+  static const std::vector<Setting> settings = {
+      {"--bind", "ORVANE_SERVER_BIND", true,
+       [](ServerOptions& o, const std::string&, const std::string& v) { o.bind = v; }},
+      {"--port", "ORVANE_SERVER_PORT", true,
+       [](ServerOptions& o, const std::string& w, const std::string& v) {
+         o.port = Number<int>(w, v, 1, 65535);
+       }},
+      {"--db", "ORVANE_SERVER_DB", true,
+       [](ServerOptions& o, const std::string&, const std::string& v) { o.db = v; }},
+      {"--db-pool", "ORVANE_SERVER_DB_POOL", true,
+       [](ServerOptions& o, const std::string& w, const std::string& v) {
+         o.dbPool = Number<int>(w, v, 1, 256);
+       }},
+      {"--threads", "ORVANE_SERVER_THREADS", true,
+       [](ServerOptions& o, const std::string& w, const std::string& v) {
+         o.config.threads = Number<int>(w, v, 1, 1024);
+       }},
+      {"--rate-limit", "ORVANE_SERVER_RATE_LIMIT", true,
+       [](ServerOptions& o, const std::string& w, const std::string& v) {
+         o.config.rateLimit = Number<double>(w, v, 0, 1e6);
+       }},
+      {"--rate-burst", "ORVANE_SERVER_RATE_BURST", true,
+       [](ServerOptions& o, const std::string& w, const std::string& v) {
+         o.config.rateBurst = Number<double>(w, v, 1, 1e6);
+       }},
+      {"--handle-ttl", "ORVANE_SERVER_HANDLE_TTL", true,
+       [](ServerOptions& o, const std::string& w, const std::string& v) {
+         o.config.handleTtl = Number<int64_t>(w, v, 60, 7 * 24 * 3600);
+       }},
+      {"--opponents", "ORVANE_SERVER_OPPONENTS", true,
+       [](ServerOptions& o, const std::string& w, const std::string& v) {
+         o.config.opponentCount = Number<int>(w, v, 1, 100);
+       }},
+      {"--ranking-size", "ORVANE_SERVER_RANKING_SIZE", true,
+       [](ServerOptions& o, const std::string& w, const std::string& v) {
+         o.config.rankingSize = Number<int>(w, v, 1, 1000);
+       }},
+      {"--trust-forwarded-for", "ORVANE_SERVER_TRUST_FORWARDED_FOR", false,
+       [](ServerOptions& o, const std::string& w, const std::string& v) {
+         o.config.trustForwardedFor = Flag(w, v);
+       }},
+  };
+  return settings;
+}
+
+}  // namespace
+
+EnvLookup SystemEnv() {
+  return [](const char* name) -> std::optional<std::string> {
+    const char* v = std::getenv(name);
+    if (!v) return std::nullopt;
+    return std::string(v);
+  };
+}
+
+ServerOptions ParseServerOptions(const std::vector<std::string>& args, const EnvLookup& getenv) {
+  ServerOptions o;
+  for (const Setting& s : Settings()) {
+    if (auto v = getenv(s.env)) s.apply(o, s.env, *v);
+  }
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+      continue;
+    }
+    const size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const Setting* setting = nullptr;
+    for (const Setting& s : Settings()) {
+      if (name == s.flag) setting = &s;
+    }
+    if (!setting) throw std::invalid_argument("unknown option: " + arg);
+    std::string value;
+    if (eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+    } else if (!setting->takesValue) {
+      value = "1";
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      throw std::invalid_argument(name + " needs a value");
+    }
+    setting->apply(o, name, value);
+  }
+  return o;
+}
+
+std::string ServerUsage() {
+  return R"(Usage: orvane-server [options]
+
+The Orvane Rush game server: plain HTTP; put a TLS-terminating proxy in front of it.
+
+  --bind ADDR              address to listen on (default 127.0.0.1)       ORVANE_SERVER_BIND
+  --port N                 port (default 8080)                            ORVANE_SERVER_PORT
+  --db SPEC                sqlite:PATH (default sqlite:orvane-server.sqlite3)
+                           or postgresql://user:pass@host:port/dbname     ORVANE_SERVER_DB
+  --db-pool N              PostgreSQL connections per process (default 8) ORVANE_SERVER_DB_POOL
+  --threads N              HTTP worker threads (default 8)                ORVANE_SERVER_THREADS
+  --rate-limit R           requests per second per client, 0 = off
+                           (default 5)                                    ORVANE_SERVER_RATE_LIMIT
+  --rate-burst B           requests a client may make at once (default 30)
+                                                                          ORVANE_SERVER_RATE_BURST
+  --handle-ttl SECONDS     lifetime of an opponent handle (default 21600) ORVANE_SERVER_HANDLE_TTL
+  --opponents N            opponents per list (default 20)                ORVANE_SERVER_OPPONENTS
+  --ranking-size N         rows of the ranking list (default 100)         ORVANE_SERVER_RANKING_SIZE
+  --trust-forwarded-for    rate-limit by the last X-Forwarded-For address (only behind your
+                           own proxy)                          ORVANE_SERVER_TRUST_FORWARDED_FOR=1
+  --help                   this text
+
+Flags win over environment variables.
+)";
+}
+
+}  // namespace orv::server
