@@ -74,12 +74,16 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
       out.dataDir = value;
     } else if (flag == "--sample") {
       if (!needValue()) return false;
-#ifdef ORVANE_HAVE_ENGINE
+#if defined(ORVANE_HAVE_GAME)
+      if (value != "game" && value != "engine" && value != "backend") return bad("expected game, engine or backend");
+#elif defined(ORVANE_HAVE_ENGINE)
       if (value != "engine" && value != "backend") return bad("expected engine or backend");
 #else
       if (value != "backend") return bad("expected backend (this build has no engine)");
 #endif
       out.sample = value;
+    } else if (flag == "--dev") {
+      out.dev = true;
     } else if (flag == "--width") {
       if (!needValue()) return false;
       if (!toInt(value, 90, 16384, out.backend.windowWidth)) return bad("expected a width in pixels (90 or more)");
@@ -103,9 +107,10 @@ std::string appUsage(const std::string& program) {
                        (default: $XDG_DATA_HOME/orvane-rush or ~/.local/share/orvane-rush)
   --width N --height N window size in pixels (default 540 x 960)
   --mute               no sound
-  --sample engine|backend
-                       the screen to show until the game is wired in: the engine's sample
-                       (default) or a frame exercising every kind of draw command
+  --dev                the developer operations of the game
+  --sample game|engine|backend
+                       what to run: the game (default), the engine's sample screen or a
+                       frame exercising every kind of draw command
   --offscreen          run without a display (software rendering, simulated clock, silent)
   --realtime           with --offscreen: keep the wall clock instead of the simulated one
   --script FILE        replay input from FILE, one command a line, canvas coordinates:

@@ -10,13 +10,17 @@ namespace orv {
 struct AppOptions {
   SdlBackendOptions backend;
   std::string dataDir;  // the user's data folder
-  // Until the game runs here: "engine" (the engine's sample screen through its main loop, when the
-  // engine is built in) or "backend" (a hand-built frame exercising every kind of draw command).
-#ifdef ORVANE_HAVE_ENGINE
+  // "game" (the game itself, when it is built in), "engine" (the engine's sample screen through its
+  // main loop, when the engine is built in) or "backend" (a hand-built frame exercising every kind
+  // of draw command).
+#if defined(ORVANE_HAVE_GAME)
+  std::string sample = "game";
+#elif defined(ORVANE_HAVE_ENGINE)
   std::string sample = "engine";
 #else
   std::string sample = "backend";
 #endif
+  bool dev = false;  // the game's developer operations
   bool help = false;
 };
 

@@ -37,6 +37,8 @@ TEST(AppOptions, EveryFlagInBothSpellings) {
   EXPECT_EQ(o.backend.windowHeight, 1280);
   EXPECT_TRUE(parse({"-h"}).help);
   EXPECT_EQ(parse({"--sample", "backend"}).sample, "backend");
+  EXPECT_FALSE(parse({}).dev);
+  EXPECT_TRUE(parse({"--dev"}).dev);
 }
 
 TEST(AppOptions, DataDirFollowsXdg) {
@@ -60,7 +62,9 @@ TEST(AppOptions, BadInputIsRefusedWithAReason) {
                         Case{{"--width", "10"}, "--width: expected a width in pixels (90 or more), got \"10\""},
                         Case{{"--script"}, "--script needs a value"},
                         Case{{"--fast"}, "unknown option \"--fast\""},
-#ifdef ORVANE_HAVE_ENGINE
+#if defined(ORVANE_HAVE_GAME)
+                        Case{{"--sample", "title"}, "--sample: expected game, engine or backend, got \"title\""},
+#elif defined(ORVANE_HAVE_ENGINE)
                         Case{{"--sample", "title"}, "--sample: expected engine or backend, got \"title\""},
 #else
                         Case{{"--sample", "engine"}, "--sample: expected backend (this build has no engine), got \"engine\""},

@@ -189,6 +189,31 @@ TEST_F(SampleRun, EngineSampleCountsTaps) {
 }
 #endif
 
+#ifdef ORVANE_HAVE_GAME
+// The game by default: the title, then the start button, "Load" and the first map under the canvas.
+TEST_F(SampleRun, TheGameStartsFromTheTitleIntoTheFirstMap) {
+  const std::string title = (dir / "title.png").string(), map = (dir / "map.png").string();
+  std::string script = write("s.txt", "wait 0.5\nscreenshot " + title + "\ntap 225 630\nwait 2\nscreenshot " + map + "\n");
+  Result r = runProgram("--offscreen --lang en --script '" + script + "' --data-dir '" + dir.string() + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+
+  Screenshot t(title);
+  ASSERT_TRUE(t.ok());
+  const Color titleBackground{0x1c, 0x12, 0x26, 255};
+  EXPECT_TRUE(same(t.at(20, 20), titleBackground));
+  EXPECT_GT(t.ink({60, 360, 330, 160}, titleBackground).count, 2000) << "the title text";
+
+  Screenshot m(map);
+  ASSERT_TRUE(m.ok());
+  // The canvas's screens are others' to change: only that the title went and the black transition
+  // cover lifted off a drawn screen.
+  EXPECT_FALSE(same(m.at(20, 20), titleBackground)) << "still the title";
+  const int area = static_cast<int>(450 * m.scale()) * static_cast<int>(800 * m.scale());
+  EXPECT_GT(m.ink({0, 0, 450, 800}, Color{0, 0, 0, 255}).count, area * 3 / 4) << "the transition cover is still up";
+  EXPECT_TRUE(fs::exists(dir / "SaveData.pref")) << "the first run saved the record";
+}
+#endif
+
 TEST_F(SampleRun, FramesFlagEndsTheRun) {
   Result r = runProgram("--offscreen --frames 5 --data-dir '" + dir.string() + "'");
   EXPECT_EQ(r.exitCode, 0) << r.output;

@@ -1,4 +1,5 @@
-// orvane-rush: the desktop program. Until the game is wired in, it runs a sample screen.
+// orvane-rush: the desktop program. It runs the game; --sample shows the backend's and the engine's
+// sample screens instead.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -8,6 +9,9 @@
 #include "app/engine_sample.h"
 #include "app/sample_screen.h"
 #include "engine/backend/sdl/sdl_backend.h"
+#ifdef ORVANE_HAVE_GAME
+#include "game/scenes/run_game.h"
+#endif
 
 int main(int argc, char** argv) {
   using namespace orv;
@@ -25,6 +29,16 @@ int main(int argc, char** argv) {
   }
   try {
     SdlBackend backend(options.backend);
+#ifdef ORVANE_HAVE_GAME
+    if (options.sample == "game") {
+      GameRunOptions game;
+      game.resourceRoots = {ORVANE_SOURCE_ASSETS, ORVANE_GENERATED_ASSETS};
+      game.dataFolder = options.dataDir;
+      game.settings.dev = options.dev;
+      RunGame(backend, std::move(game));
+      return backend.scriptFailed() ? 1 : 0;
+    }
+#endif
 #ifdef ORVANE_HAVE_ENGINE
     if (options.sample == "engine") {
       RunEngineSample(backend, {ORVANE_SOURCE_ASSETS, ORVANE_GENERATED_ASSETS});

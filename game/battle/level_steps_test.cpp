@@ -1,0 +1,138 @@
+#include "game/battle/level_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace orv::level_steps {
+namespace {
+
+// Values as doubles: the oracle the float big numbers are checked against.
+double Value(const DamageSet& d) { return static_cast<double>(d.damage) * std::pow(1000.0, d.rate); }
+DamageSet FromValue(double v) {
+  float rate = 0;
+  while (v >= 1000.0) {
+    v /= 1000.0;
+    rate += 1;
+  }
+  return {rate, static_cast<float>(v)};
+}
+
+// An independent model of the growth curve: the rate of step s, written out from the rules.
+struct Curve {
+  double d0, g0;  // level-0 damage and price
+  double d, g;    // ordinary step rates
+  double DamageRate(int s) const { return s % 100 == 99 ? d * 80 : s % 10 == 9 ? d * 8 : d; }
+  double PriceRate(int s) const { return s % 100 == 99 ? g * 30 : s % 10 == 9 ? g * 3 : g; }
+  double Damage(int level) const {
+    double v = d0;
+    for (int s = 0; s < level; ++s) v *= 1 + DamageRate(s);
+    return v;
+  }
+  // The price of the step that brought the fighter to `level`.
+  double Price(int level) const {
+    double v = g0;
+    for (int s = 0; s < level; ++s) v *= 1 + PriceRate(s);
+    return v;
+  }
+  // The price of levels level+1 .. level+n together.
+  double Sum(int level, int n) const {
+    double total = 0;
+    for (int j = 1; j <= n; ++j) total += Price(level + j);
+    return total;
+  }
+};
+
+Curve HeroCurve(int p) { return {9.1, 50.1, 0.097 + p / 1000.0, 0.1332 + p / 10000.0}; }
+
+struct PricingCase {
+  std::string name;
+  int level;
+  int preStageCount;
+  bool ally;          // an ally row: damage (2, 5) +0.2/step, price (1, 3) +0.15/step
+  int levelUpTani;
+  // Gold in hand: the price of `goldLevels` levels together times `goldFactor`; a factor of
+  // exactly 1 means the very float the offer will total.
+  int goldLevels;
+  double goldFactor;
+  int levelCount;     // expected
+  bool enabled;       // expected
+};
+
+const std::vector<PricingCase> kPricing = {
+    {"single_level", 1, 0, false, 1, 1, 1.5, 1, true},
+    {"n_levels_all_affordable", 1, 0, false, 11, 10, 1.01, 10, true},
+    {"only_three_affordable_of_ten", 1, 0, false, 11, 3, 1.001, 3, true},
+    {"none_affordable_shows_one_disabled", 1, 0, false, 11, 1, 0.999, 1, false},
+    {"exactly_the_price_is_not_enough", 1, 0, false, 1, 1, 1.0, 1, false},
+    {"exactly_the_price_of_two_buys_one", 1, 0, false, 11, 2, 1.0, 1, true},
+    {"tenth_level_step", 9, 0, false, 1, 1, 2.0, 1, true},
+    {"hundredth_level_step", 99, 0, false, 1, 1, 2.0, 1, true},
+    {"crossing_tenth_and_hundredth_steps", 95, 0, false, 11, 10, 1.01, 10, true},
+    {"reincarnation_term", 25, 37, false, 11, 5, 1.001, 5, true},
+    {"reincarnation_term_capped", 25, 20000, false, 1, 1, 1.5, 1, true},
+    {"as_many_as_affordable", 40, 0, false, 100000, 37, 1.0001, 37, true},
+    {"ally_price_has_no_reincarnation_term", 12, 50, true, 11, 4, 1.001, 4, true},
+};
+
+void PrintTo(const PricingCase& c, std::ostream* os) { *os << c.name; }
+
+class PricingTest : public ::testing::TestWithParam<PricingCase> {};
+
+TEST_P(PricingTest, OfferMatchesTheGrowthCurve) {
+  const PricingCase& c = GetParam();
+  const int p = std::min(c.preStageCount, 10000);
+  const Curve curve = c.ally ? Curve{5000.0, 3000.0, 0.2 + p / 1000.0, 0.15} : HeroCurve(p);
+  const StepRates rates = c.ally ? FriendRates(0.2f, 0.15f, c.preStageCount) : HeroRates(c.preStageCount);
+
+  DamageSet damage = c.ally ? DamageSet(1, 5) : DamageSet(0, 9.1f);
+  DamageSet price = c.ally ? DamageSet(1, 3) : DamageSet(0, 50.1f);
+  ReplaySteps(c.level, rates, damage, price);
+  EXPECT_NEAR(Value(damage) / curve.Damage(c.level), 1.0, 1e-4);
+  EXPECT_NEAR(Value(price) / curve.Price(c.level), 1.0, 1e-4);
+
+  DamageSet gold = FromValue(curve.Sum(c.level, c.goldLevels) * c.goldFactor);
+  if (c.goldFactor == 1.0) {
+    // The exact float total the pricing loop will reach.
+    DamageSet d = damage, g = price, total(0, 0);
+    for (int j = 0; j < c.goldLevels; ++j) {
+      ApplyStep(c.level + j, rates, d, g);
+      total = DamageCalcMaster::CalcPlus(total, g);
+    }
+    gold = total;
+  }
+
+  const LevelUpContent offer = PriceLevelUp(c.level, damage, price, gold, c.levelUpTani, rates);
+  EXPECT_EQ(offer.levelCount, c.levelCount);
+  EXPECT_EQ(offer.isEnableLevelUp, c.enabled);
+  const int n = offer.levelCount;
+  EXPECT_NEAR(Value(offer.totalNeedGold) / curve.Sum(c.level, n), 1.0, 1e-4);
+  EXPECT_NEAR(Value(offer.nowNeedGold) / curve.Price(c.level + n), 1.0, 1e-4);
+  EXPECT_NEAR(Value(offer.nowAddDamage) / (curve.Damage(c.level + n) - curve.Damage(c.level)), 1.0, 1e-3);
+  if (c.enabled) {
+    EXPECT_TRUE(DamageCalcMaster::CalcBool(gold, offer.totalNeedGold));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, PricingTest, ::testing::ValuesIn(kPricing),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(LevelSteps, NewHeroAndTheStepClasses) {
+  DamageSet damage(0, 9.1f), price(0, 50.1f);
+  ReplaySteps(1, HeroRates(0), damage, price);
+  EXPECT_FLOAT_EQ(damage.damage, 9.1f * 1.097f);
+  EXPECT_FLOAT_EQ(price.damage, 50.1f * 1.1332f);
+
+  // The class multipliers are formed in floats as rate × 8 (× 10) before the 1 is added.
+  EXPECT_FLOAT_EQ(StepRate(9, 0.097f, BAISU_DAMAGE), 0.097f * 8.0f);
+  EXPECT_FLOAT_EQ(StepRate(99, 0.1332f, BAISU_GOLD), 0.1332f * 3.0f * 10.0f);
+  EXPECT_FLOAT_EQ(StepRate(199, 0.097f, BAISU_DAMAGE), 0.097f * 80.0f);
+  EXPECT_FLOAT_EQ(StepRate(109, 0.097f, BAISU_DAMAGE), 0.097f * 8.0f);
+  EXPECT_FLOAT_EQ(StepRate(100, 0.097f, BAISU_DAMAGE), 0.097f);
+}
+
+}  // namespace
+}  // namespace orv::level_steps

@@ -1,0 +1,90 @@
+#pragma once
+// Pools of short-lived screen objects (tap sparks, floating numbers). A pool hands out a free
+// (inactive) object made active, creates one while it holds fewer than maxCount, and once per
+// `Interval` seconds destroys free objects down to prepareCount. An object returns to its pool by
+// deactivating itself.
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+
+namespace orv {
+
+// Item is GameObject or a component type; Derived supplies `Item* CreateItem(GameObject* parent)`.
+template <class Derived, class Item>
+class ObjectPool : public Component {
+ public:
+  int maxCount = 100;
+  int prepareCount = 0;
+  std::vector<Ref<Item>> pooledObjectList;  // oldest first
+
+  Item* GetInstance() { return GetInstance(&Object()); }
+
+  // A free object made active, else a new one under `parent`, else nothing when the pool is full.
+  Item* GetInstance(GameObject* parent) {
+    std::erase_if(pooledObjectList, [](const Ref<Item>& r) { return !r || ObjectOf(*r).IsDestroying(); });
+    for (const Ref<Item>& r : pooledObjectList) {
+      if (!ObjectOf(*r).ActiveSelf()) {
+        ObjectOf(*r).SetActive(true);
+        return r.get();
+      }
+    }
+    if (static_cast<int>(pooledObjectList.size()) >= maxCount) return nullptr;
+    Item* item = static_cast<Derived*>(this)->CreateItem(parent);
+    if (!item) return nullptr;
+    ObjectOf(*item).SetActive(true);
+    pooledObjectList.push_back(RefOf(*item));
+    return item;
+  }
+
+  // Destroys free objects, oldest first, until at most `max` are held or none is free.
+  void RemoveObject(int max) {
+    int excess = static_cast<int>(pooledObjectList.size()) - max;
+    if (excess <= 0) return;
+    snapshot_.assign(pooledObjectList.begin(), pooledObjectList.end());
+    for (const Ref<Item>& r : snapshot_) {
+      if (excess == 0) break;
+      if (!r || ObjectOf(*r).ActiveSelf()) continue;
+      GameObject& obj = ObjectOf(*r);
+      std::erase(pooledObjectList, r);
+      obj.Destroy();
+      --excess;
+    }
+    snapshot_.clear();
+  }
+
+  int Interval() const { return interval_; }
+  // A new value restarts trimming (and 0 or less stops it); the same value changes nothing.
+  void SetInterval(int value) {
+    if (value == interval_) return;
+    interval_ = value;
+    StopSequence(trimming_);
+    if (interval_ > 0) trimming_ = StartSequence(Trim());
+  }
+
+  void OnEnable() override {
+    if (interval_ > 0) trimming_ = StartSequence(Trim());
+  }
+  // Disabling stops the component's sequences; the handle just goes stale.
+
+ private:
+  static GameObject& ObjectOf(GameObject& o) { return o; }
+  static GameObject& ObjectOf(Component& c) { return c.Object(); }
+  static Ref<GameObject> RefOf(GameObject& o) { return o.SelfRef(); }
+  template <class C>
+  static Ref<C> RefOf(C& c) { return c.template SelfRefAs<C>(); }
+
+  Sequence Trim() {
+    for (;;) {
+      RemoveObject(prepareCount);
+      co_await WaitSeconds{static_cast<double>(interval_)};
+    }
+  }
+
+  int interval_ = 1;
+  SequenceHandle trimming_;
+  std::vector<Ref<Item>> snapshot_;  // reused by RemoveObject
+};
+
+}  // namespace orv

@@ -1,0 +1,25 @@
+#include "game/scenes/run_game.h"
+
+#include "engine/core/engine.h"
+#include "game/core/preference_store.h"
+#include "game/core/save_data.h"
+#include "game/scenes/game_scenes.h"
+
+namespace orv {
+
+int RunGame(Backend& backend, GameRunOptions options) {
+  FilePreferenceStore store(options.dataFolder.empty() ? DefaultDataFolder() : options.dataFolder);
+  SaveData::SetStore(&store);
+  {
+    EngineOptions engineOptions;
+    engineOptions.resourceRoots = options.resourceRoots;
+    Engine engine(backend, engineOptions);
+    InstallGame(engine, options.settings);
+    engine.Scenes().LoadSceneImmediately(kTitleScene);
+    engine.Run();
+  }
+  SaveData::SetStore(nullptr);
+  return 0;
+}
+
+}  // namespace orv

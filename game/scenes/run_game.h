@@ -1,0 +1,21 @@
+#pragma once
+// The whole game on a backend: the player's record in the data folder, the resource roots, the
+// layers and scenes, from the title until the player quits.
+#include <filesystem>
+#include <vector>
+
+#include "engine/platform/backend.h"
+#include "game/ui/common_canvas.h"
+
+namespace orv {
+
+struct GameRunOptions {
+  std::vector<std::filesystem::path> resourceRoots;  // hand-made assets first, generated after
+  std::filesystem::path dataFolder;                   // empty: DefaultDataFolder()
+  GameSettings settings;
+};
+
+// Runs until the player quits (or the backend asks to); returns the process exit status.
+int RunGame(Backend& backend, GameRunOptions options);
+
+}  // namespace orv

@@ -1,0 +1,355 @@
+// Start-up as a player meets it: the title, the start button, "Load" and the first field map, on
+// the headless backend from an empty store.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/backend/headless/harness.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_widgets.h"
+#include "game/battle/characters.h"
+#include "game/core/master_table.h"
+#include "game/core/preference_store.h"
+#include "game/core/save_data.h"
+#include "game/core/text_resources.h"
+#include "game/online/backend_master.h"
+#include "game/online/ranking_panel.h"
+#include "game/battle/skill_master.h"
+#include "game/scenes/game_scenes.h"
+#include "game/ui/header.h"
+#include "game/ui/sound_manager.h"
+#include "game/ui/tradition_panel.h"
+
+namespace orv {
+namespace {
+
+using nlohmann::json;
+
+// The shipped tables, noting what the store held when the first of them was read.
+class WatchedTables : public TextResources {
+ public:
+  WatchedTables(std::vector<std::filesystem::path> roots, MemoryPreferenceStore& store)
+      : folder_(std::move(roots)), store_(store) {}
+  std::optional<std::string> LoadText(std::string_view path) const override {
+    if (!firstTableRead && path.starts_with("Table/")) {
+      firstTableRead = std::string(path);
+      recordWhenTablesLoaded = store_.Flushed(SaveData::kSaveKey);
+    }
+    return folder_.LoadText(path);
+  }
+  mutable std::optional<std::string> firstTableRead;
+  mutable std::optional<std::string> recordWhenTablesLoaded;
+
+ private:
+  FolderTextResources folder_;
+  MemoryPreferenceStore& store_;
+};
+
+InputEvent AppEvent(InputEvent::Kind kind) {
+  InputEvent e;
+  e.kind = kind;
+  return e;
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    game_.reset();
+    SaveData::SetStore(nullptr);
+  }
+
+  // A fresh process over the same store: the title scene, one frame in.
+  void Launch(const std::string& language = "en-US") {
+    game_.reset();
+    SaveData::SetStore(&store_);  // also forgets the record in memory, as a new process would
+    HarnessOptions options;
+    options.install = [this](Engine& e) {
+      InstallGame(e, settings_);
+      tables_ = std::make_unique<WatchedTables>(e.GetResources().Roots(), store_);
+      e.SetService<TextResources>(tables_.get());
+    };
+    game_ = std::make_unique<GameHarness>(std::move(options));
+    game_->backend().Services().language = language;
+    game_->Boot(kTitleScene);
+    game_->RunFrames(1);
+  }
+
+  void TapObject(const std::string& path) {
+    const RectF r = ComputeUiFrame(game_->Get(path)).Rect();
+    game_->Tap(r.x + r.w / 2, r.y + r.h / 2);
+  }
+
+  // Title → start → "Load" → the current map, with the transition cover gone.
+  void StartToMap() {
+    TapObject("TitleCanvas/StartButton");
+    ASSERT_TRUE(game_->RunUntil([&] { return CommonCanvas::s_CommonCanvas != nullptr; }, 2));
+    const std::string map = CommonCanvas::MapSceneName(SaveData::Instance().nowMapNumber);
+    ASSERT_TRUE(game_->RunUntil([&] { return game_->engine().Scenes().IsSceneLoaded(map); }, 2));
+    ASSERT_TRUE(game_->RunUntil([&] { return !Cover().ActiveSelf(); }, 2));
+  }
+
+  GameObject& Cover() { return game_->Get("CommonCanvas/TranditionPanel"); }
+  std::string CoverText() { return game_->GetComponent<UiText>("CommonCanvas/TranditionPanel/StageNameText").Text(); }
+  json Stored() { return json::parse(store_.Flushed(SaveData::kSaveKey).value()); }
+  static std::int64_t Now() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+  }
+
+  MemoryPreferenceStore store_;
+  GameSettings settings_;
+  std::unique_ptr<WatchedTables> tables_;
+  std::unique_ptr<GameHarness> game_;
+};
+
+TEST_F(StartupTest, TitleShowsTheNameAndPlaysItsTune) {
+  Launch();
+  EXPECT_EQ(game_->GetComponent<UiText>("TitleCanvas/TitleText").Text(), "Orvane\nRush");
+  EXPECT_EQ(game_->GetComponent<UiText>("TitleCanvas/StartButton/Label").Text(), "Start");
+  SoundManager& sound = SoundManager::Instance();
+  EXPECT_TRUE(sound.BGMsource->isPlaying());
+  EXPECT_EQ(sound.nowBGMNumber, 3);
+  EXPECT_EQ(sound.BGMsource->clip(), sound.BGM.at(3));
+  EXPECT_EQ(game_->engine().TargetFrameRate(), 60);  // the canvas sets 48 later
+}
+
+TEST_F(StartupTest, FirstRunPreparesTheRecordBeforeTheTablesAndReachesMap0) {
+  Launch();
+  TapObject("TitleCanvas/StartButton");
+  ASSERT_FALSE(game_->backend().Audio().Played().empty());
+  EXPECT_TRUE(game_->backend().Audio().Played().back().ends_with("Sound/SE/0.wav"));  // the confirm sound
+  EXPECT_FALSE(BackendMaster::isServerDataGot);
+  const std::int64_t nowtime = BackendMaster::s_BackEndMaster->userData.nowtime;
+  EXPECT_NEAR(static_cast<double>(nowtime), static_cast<double>(Now()), 5);
+  EXPECT_EQ(SaveData::Instance().oldPlayTime, nowtime);
+
+  ASSERT_TRUE(game_->RunUntil([&] { return CommonCanvas::s_CommonCanvas != nullptr; }, 2));
+  EXPECT_EQ(game_->engine().TargetFrameRate(), 48);
+  EXPECT_EQ(CommonCanvas::LOCALIZE_NUMBER, 1);
+
+  // Saved before the first table was read, with everything the first run prepares.
+  ASSERT_EQ(tables_->firstTableRead, "Table/tap - enemy_table");
+  ASSERT_TRUE(tables_->recordWhenTablesLoaded);
+  const json r = json::parse(*tables_->recordWhenTablesLoaded);
+  EXPECT_EQ(r["firstGameSceneBoolInt"], 1);
+  for (const char* list : {"friendDataList", "skillDataList", "soubiDataList", "hihouDataList", "bossKakeraList",
+                           "areaBossKakeraList"}) {
+    for (const json& e : r[list]) ASSERT_TRUE(e.is_object()) << list << " has an empty slot";
+  }
+  EXPECT_EQ(r["heroAvatarGetBoolIntList"][0], 1);
+  EXPECT_EQ(r["getAvatarAmount"], 1);
+  const auto login = LocalDateTime::Parse(r["firstLoginTime"].get<std::string>());
+  ASSERT_TRUE(login);
+  EXPECT_LE(std::chrono::abs(login->ToLocalSeconds() - LocalDateTime::Now().ToLocalSeconds()), std::chrono::seconds(5));
+
+  // The numbers were built from the record: a new hero's first price.
+  const Characters& characters = *CommonCanvas::s_CommonCanvas->characters;
+  EXPECT_FLOAT_EQ(characters.heroDamageSet.damage, 9.1f * 1.097f);
+  EXPECT_EQ(characters.atkTimerList.size(), CommonCanvas::s_CommonCanvas->friendMasterTable.All().size());
+  for (const auto& rank : CommonCanvas::s_CommonCanvas->soubiRareRankList) EXPECT_FALSE(rank.empty());
+
+  // The first frame loads Map0 in the background behind the cover; the loading cover goes once it is in.
+  ASSERT_TRUE(game_->RunUntil([&] { return game_->engine().Scenes().IsSceneLoaded("Map0"); }, 2));
+  EXPECT_NE(game_->Find("CommonCanvas/CommonLoadCanvas"), nullptr);
+  game_->RunFrames(1);  // the map's first frame; the cover waits 0.8 s more
+  EXPECT_TRUE(Cover().ActiveSelf());
+  EXPECT_EQ(game_->Find("CommonCanvas/CommonLoadCanvas"), nullptr);
+  ASSERT_NE(game_->Find("CommonCanvas"), nullptr);
+  EXPECT_EQ(game_->Find("TitleCanvas"), nullptr);
+  EXPECT_NE(game_->Find("Hero"), nullptr);
+  EXPECT_EQ(SoundManager::Instance().nowBGMNumber, 4);  // map 0's tune
+}
+
+TEST_F(StartupTest, SecondRunLeavesTheFirstRunPreparationAlone) {
+  Launch();
+  StartToMap();
+  const json first = Stored();
+  SaveData::Instance().friendDataList[2]->friendLevel = 7;
+  SaveData::Instance().heroAvatarGetBoolIntList[0] = 0;  // as if changed by play; Init must not redo it
+  SaveData::Save();
+
+  Launch();
+  StartToMap();
+  const json second = Stored();
+  EXPECT_EQ(second["firstLoginTime"], first["firstLoginTime"]);
+  EXPECT_EQ(second["friendDataList"][2]["friendLevel"], 7);
+  EXPECT_EQ(second["heroAvatarGetBoolIntList"][0], 0);
+  EXPECT_EQ(CommonCanvas::s_CommonCanvas->characters->atkTimerList.size(),
+            CommonCanvas::s_CommonCanvas->friendMasterTable.All().size());
+}
+
+TEST_F(StartupTest, ASecondLoadBuildsNoSecondCanvasButReappliesTheVolumes) {
+  Launch();
+  StartToMap();
+  CommonCanvas* canvas = CommonCanvas::s_CommonCanvas;
+  SaveData::Instance().seVolume = 0;
+  game_->engine().Scenes().LoadScene(kLoadScene);
+  game_->RunFrames(3);
+  std::vector<CommonCanvas*> canvases;
+  game_->engine().FindObjectsOfType(canvases, true);
+  ASSERT_EQ(canvases.size(), 1u);
+  EXPECT_EQ(canvases[0], canvas);
+  EXPECT_EQ(CommonCanvas::s_CommonCanvas, canvas);
+  std::vector<Header*> headers;
+  game_->engine().FindObjectsOfType(headers, true);
+  EXPECT_EQ(headers.size(), 1u);
+  for (const auto& c : SoundManager::Instance().SEsources) EXPECT_TRUE(c->mute());
+}
+
+TEST_F(StartupTest, BackgroundStoresTheIdleReferenceAndTheReturnPaysForTheTimeAway) {
+  Launch();
+  StartToMap();
+  HeadlessBackend& backend = game_->backend();
+  const std::int64_t nowtime = BackendMaster::s_BackEndMaster->userData.nowtime;
+
+  backend.AdvanceClock(120.7 - backend.realtimeSinceStartup());
+  backend.Push(AppEvent(InputEvent::Kind::Background));
+  const int flushes = store_.flushCount();
+  game_->RunFrames(1);
+  EXPECT_EQ(Stored()["oldPlayTime"], nowtime + 120);  // the fraction dropped
+  EXPECT_GT(store_.flushCount(), flushes);
+
+  // 150.9 s away: truncated to 150, idle gold of the hero's step price × 2.
+  RankingPanel::isGotContent = true;
+  const double left = backend.realtimeSinceStartup();
+  backend.AdvanceClock(150.9);
+  backend.Push(AppEvent(InputEvent::Kind::Foreground));
+  game_->RunFrames(1);
+  Header& header = *Header::s_header;
+  const DamageSet step = CommonCanvas::s_CommonCanvas->characters->heroGoldSet;
+  EXPECT_FLOAT_EQ(header.houchiGoldSet.damage, DamageCalcMaster::CalcBairitu(step, 1).damage);
+  EXPECT_TRUE(header.goldGetButton->ActiveSelf());
+  EXPECT_EQ(SkillMaster::backGroundTime, 0.0f);  // handed to the skills and cleared
+  EXPECT_FALSE(RankingPanel::isGotContent);
+  EXPECT_GT(backend.realtimeSinceStartup() - left, 150.9);
+
+  // 100 s away or less offers nothing new; the earlier offer stays.
+  header.houchiGoldSet = DamageSet(0, 7);
+  backend.Push(AppEvent(InputEvent::Kind::Background));
+  game_->RunFrames(1);
+  backend.AdvanceClock(100.5);
+  backend.Push(AppEvent(InputEvent::Kind::Foreground));
+  game_->RunFrames(1);
+  EXPECT_FLOAT_EQ(header.houchiGoldSet.damage, 7.0f);
+}
+
+TEST_F(StartupTest, QuittingAddsTheRunsWholeSecondsToThePlayTime) {
+  Launch();
+  SaveData::Instance().totalPlayTime = 1000;
+  StartToMap();
+  game_->RunSeconds(3.3);
+  game_->backend().Push(AppEvent(InputEvent::Kind::Quit));
+  game_->RunFrames(1);
+  const double gameTime = game_->engine().GameTime();
+  EXPECT_EQ(Stored()["totalPlayTime"], 1000 + static_cast<int>(gameTime));
+  EXPECT_GE(static_cast<int>(gameTime), 4);
+}
+
+struct LanguageCase {
+  std::string system;
+  int number;
+  std::string font;  // the cover's face
+  std::string hint;  // a label with its own translations
+};
+
+TEST_F(StartupTest, MapFourLoadsBehindTheCoverInEveryLanguage) {
+  const LanguageCase cases[] = {
+      {"ja-JP", 0, "panel", "タップで攻撃"},
+      {"en-GB", 1, "panel", "Tap to attack"},
+      {"zh-Hant", 2, "default", "点击攻击"},
+      {"ko", 3, "default", "탭하여 공격"},
+      {"fr-FR", 1, "panel", "Tap to attack"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.system);
+    store_ = MemoryPreferenceStore();
+    SaveData::SetStore(&store_);
+    SaveData::Instance().nowMapNumber = 4;
+    SaveData::Save();
+    Launch(c.system);
+    TapObject("TitleCanvas/StartButton");
+    ASSERT_TRUE(game_->RunUntil([&] { return CommonCanvas::s_CommonCanvas != nullptr; }, 2));
+    game_->RunFrames(1);  // the canvas's first frame
+    EXPECT_EQ(CommonCanvas::LOCALIZE_NUMBER, c.number);
+    EXPECT_TRUE(Cover().ActiveSelf());
+    EXPECT_EQ(game_->GetComponent<TranditionPanel>("CommonCanvas/TranditionPanel").stageNameFont, c.font);
+    EXPECT_EQ(game_->GetComponent<UiText>("CommonCanvas/MainPanel/Hint").Text(), c.hint);
+    EXPECT_EQ(CoverText(), "");  // no name until the map is in
+
+    ASSERT_TRUE(game_->RunUntil([&] { return game_->engine().Scenes().IsSceneLoaded("Map4"); }, 2));
+    game_->RunFrames(1);
+    const std::string name = CommonCanvas::s_CommonCanvas->enemyMasterTable.All()[4].NameList_Map[c.number];
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(CoverText(), name);
+    const double shown = game_->backend().realtimeSinceStartup();
+    ASSERT_TRUE(game_->RunUntil([&] { return !Cover().ActiveSelf(); }, 2));
+    EXPECT_NEAR(game_->backend().realtimeSinceStartup() - shown, 0.8, 0.05);
+    EXPECT_EQ(SaveData::Instance().nowMapNumber, 4);
+    EXPECT_EQ(SoundManager::Instance().nowBGMNumber, 8);
+  }
+}
+
+TEST_F(StartupTest, ATableDataErrorStopsStartUpNamingTableLineAndColumn) {
+  SaveData::SetStore(&store_);
+  MemoryTextResources broken;
+  broken.Set("Table/tap - enemy_table", "AreaNumber,MaxStage\n0,10\n1,lots\n");
+  HarnessOptions options;
+  options.install = [&](Engine& e) {
+    InstallGame(e, settings_);
+    e.SetService<TextResources>(&broken);
+  };
+  game_ = std::make_unique<GameHarness>(std::move(options));
+  game_->Boot(kTitleScene);
+  game_->RunFrames(1);
+  try {
+    TapObject("TitleCanvas/StartButton");
+    game_->RunFrames(2);
+    FAIL() << "start-up went on with a broken table";
+  } catch (const TableDataError& e) {
+    EXPECT_EQ(e.table(), "Table/tap - enemy_table");
+    EXPECT_EQ(e.line(), 3);
+    EXPECT_EQ(e.column(), "MaxStage");
+  }
+}
+
+TEST_F(StartupTest, EffectsAndDeveloperOperations) {
+  Launch();
+  StartToMap();
+  Engine& engine = game_->engine();
+  engine.RegisterTemplate("Effect/TestBanner", [](Engine& e, GameObject* parent) -> GameObject& {
+    GameObject& o = e.CreateObject("TestBanner", parent);
+    o.transform.position = {0, -120};
+    return o;
+  });
+  CommonCanvas& canvas = *CommonCanvas::s_CommonCanvas;
+  GameObject* banner = canvas.AddEffect("Effect/TestBanner");
+  EXPECT_EQ(banner->Parent(), &canvas.Object());
+  EXPECT_EQ(banner->transform.position.y, -120.0f);
+
+  SaveData& r = SaveData::Instance();
+  canvas.TestAddHihouButton(3);
+  canvas.TestAddBossKakeraButton(2);
+  EXPECT_EQ(r.hihouDataList[3]->level, 0);  // without --dev nothing happens
+  EXPECT_EQ(r.bossKakeraList[2]->kakera, 0);
+  settings_.dev = true;
+  canvas.TestAddHihouButton(3);
+  canvas.TestAddBossKakeraButton(2);
+  canvas.TestAddSoubiButton(5);
+  EXPECT_EQ(r.hihouDataList[3]->level, 1);
+  EXPECT_EQ(r.bossKakeraList[2]->kakera, 1);
+  EXPECT_EQ(r.soubiStokList, std::vector<int>{5});
+
+  SaveData::Save();
+  canvas.SaveReset();
+  EXPECT_FALSE(store_.Get(SaveData::kSaveKey));
+  EXPECT_EQ(SaveData::Instance().firstGameSceneBoolInt, 0);  // the next access builds a fresh record
+}
+
+}  // namespace
+}  // namespace orv
