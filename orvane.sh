@@ -16,10 +16,6 @@ build() {
 case "${1:-}" in
   play)
     build
-    if [ ! -x build/release/app/orvane-rush ]; then
-      echo "The game itself is not built yet: only the core model and tools exist so far."
-      exit 1
-    fi
     shift
     exec bash scripts/play.sh "$@"
     ;;
