@@ -81,7 +81,10 @@ void BM_KoushinFortyAlliesHired(benchmark::State& state) {
   game->RunSeconds(0.3);
 
   for (auto _ : state) footer.Koushin();
+  int hired = 0;
+  for (const auto& f : record.friendDataList) hired += f && f->friendLevel > 0 ? 1 : 0;
   state.counters["allies"] = rows;
+  state.counters["hired"] = hired;
 
   game.reset();
   SaveData::SetStore(nullptr);
