@@ -137,9 +137,11 @@ void Header::PressHouchiGoldButton() {
   Show(goldGetButton, false);
   const CommonCanvas* canvas = CommonCanvas::s_CommonCanvas;
   if (canvas && canvas->mainPanel && goldGetButton) {
+    // The battle's floating texts are placed from the panel's centre.
     const RectF r = ComputeUiFrame(*goldGetButton).Rect();
-    const std::string text = "+" + DamageCalcMaster::CalcTani(houchiGoldSet);
-    canvas->mainPanel->ShowGoldText(Vec2{r.x + r.w / 2, r.y + r.h / 2}, text);
+    const RectF p = ComputeUiFrame(canvas->mainPanel->Object()).Rect();
+    const Vec2 at{r.x + r.w / 2 - (p.x + p.w / 2), r.y + r.h / 2 - (p.y + p.h / 2)};
+    canvas->mainPanel->ShowGoldText(at, "+" + DamageCalcMaster::CalcTani(houchiGoldSet));
   }
   SaveData& record = SaveData::Instance();
   record.goldSet = header_rules::PressHouchiGoldButton(record.goldSet, houchiGoldSet);
@@ -162,7 +164,7 @@ void Header::PressDougaButton() {
   // No video panel in this build: take the offer straight away.
   Show(dougaButton, false);
   MainPanel::isTapEnable = false;
-  if (SoundManager::HasInstance()) SoundManager::Instance().BGMsource->stop();
+  if (SoundManager::HasInstance()) SoundManager::Instance().StopBGM();
   if (DougaKakunin())
     ShowRewardedAd();
   else
@@ -188,8 +190,11 @@ void Header::HandleShowResult(header_rules::ShowResult result) {
   GetEngine().GetBackend().services().setOrientationLocked(true);
   MainPanel::isTapEnable = true;
   if (SoundManager::HasInstance()) {
+    // PlayBGM never restarts the current tune, so a stopped one is cleared first.
     SoundManager& sound = SoundManager::Instance();
-    sound.PlayBGM(sound.nowBGMNumber);
+    const int tune = sound.nowBGMNumber;
+    if (sound.BGMsource && !sound.BGMsource->isPlaying()) sound.StopBGM();
+    sound.PlayBGM(tune);
   }
 }
 
