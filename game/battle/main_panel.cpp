@@ -190,6 +190,12 @@ void MainPanel::Init() {
   ++initCount;
   isBossBattle = false;
   isWaitBossBattle = false;
+  // Leaving the map mid area-boss fight ends it: otherwise the next stage enemy would be paid and
+  // counted as the area boss.
+  if (isAreaBossBattle) {
+    isAreaBossBattle = false;
+    if (FooterPanel* footer = Footer()) footer->CheckAreaBossBattle(false);
+  }
   // A new map stops whatever the last one had pending.
   StopRecreation();
   tapEnable_.pending = false;
