@@ -7,6 +7,7 @@
 #include "game/battle/ability.h"
 #include "game/battle/characters.h"
 #include "game/battle/skill_master.h"
+#include "game/collections/soubi_stok.h"
 #include "game/core/localization.h"
 #include "game/core/log.h"
 #include "game/core/save_data.h"
@@ -174,7 +175,12 @@ void CommonCanvas::SaveReset() {
 
 void CommonCanvas::TestAddSoubiButton(int soubiNum) {
   if (!DevOperationsEnabled()) return;
-  SaveData::Instance().soubiStokList.push_back(soubiNum);
+  // Through the header's stock, so its button shows the new piece at once.
+  if (Header::s_header && Header::s_header->soubiStok) {
+    Header::s_header->soubiStok->GetSoubiStok(soubiNum);
+  } else {
+    SaveData::Instance().soubiStokList.push_back(soubiNum);
+  }
 }
 
 void CommonCanvas::TestAddHihouButton(int hihouNum) {
