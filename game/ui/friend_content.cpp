@@ -1,6 +1,6 @@
 #include "game/ui/friend_content.h"
 
-#include <charconv>
+
 #include <string>
 
 #include "engine/core/engine.h"
@@ -11,6 +11,7 @@
 #include "game/core/save_data.h"
 #include "game/ui/common_canvas.h"
 #include "game/ui/dialog_panel.h"
+#include "game/ui/float_text.h"
 #include "game/ui/sound_manager.h"
 
 namespace orv {
@@ -19,13 +20,6 @@ namespace {
 int Language() {
   const int n = CommonCanvas::LOCALIZE_NUMBER;
   return n >= 0 && n < 4 ? n : 1;
-}
-
-// The shortest text that reads back as the same float ("0.1", "10", "2.5").
-std::string FloatText(float f) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, f);
-  return std::string(buf, r.ptr);
 }
 
 const Sprite* SpriteAt(const std::vector<Sprite>& list, int i) {
@@ -66,8 +60,10 @@ DamageSet FriendContent::Init(int num) {
   const auto abilities = canvas->abilityMasterTable.All();
   if (row.SkillNumber >= 0 && static_cast<std::size_t>(row.SkillNumber) < abilities.size()) {
     const AbilityMaster& ability = abilities[static_cast<std::size_t>(row.SkillNumber)];
-    skillText->SetText(ability.NameList[static_cast<std::size_t>(lang)] +
-                       FloatText(row.skillPower + static_cast<float>(ability.TextAmount)));
+    // Built in a kept buffer: Koushin runs after every defeat, and a fresh string here allocates.
+    skillLine_.assign(ability.NameList[static_cast<std::size_t>(lang)]);
+    AppendFloatText(skillLine_, row.skillPower + static_cast<float>(ability.TextAmount));
+    skillText->SetText(skillLine_);
   }
   const float step = row.SkillUpCount > 0 ? static_cast<float>(data.friendLevel % row.SkillUpCount) /
                                                 static_cast<float>(row.SkillUpCount)

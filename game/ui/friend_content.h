@@ -44,6 +44,9 @@ class FriendContent : public Component {
   static DamageSet PerSecond(const DamageSet& hit, float speed);
   // Puts the strengthening frame for `kLevel` on `s`.
   static void SetFriendRareFrame(int kLevel, UiImage& s);
+
+ private:
+  std::string skillLine_;  // the skill text, kept so refreshing it allocates nothing
 };
 
 }  // namespace orv

@@ -1,6 +1,6 @@
 #include "game/ui/friend_status_panel.h"
 
-#include <charconv>
+
 #include <string>
 
 #include "engine/core/tween.h"
@@ -11,6 +11,7 @@
 #include "game/core/big_number.h"
 #include "game/core/save_data.h"
 #include "game/ui/common_canvas.h"
+#include "game/ui/float_text.h"
 #include "game/ui/footer_panel.h"
 #include "game/ui/sound_manager.h"
 
@@ -19,13 +20,6 @@ namespace {
 
 constexpr double kPokeSeconds = 0.4;
 constexpr float kPokeAmount = 0.1f;
-
-// A float as the shortest text that reads back as the same value ("2", "1.5").
-std::string FloatText(float value) {
-  char buf[32];
-  const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-  return {buf, end};
-}
 
 Sprite Pick(const std::vector<Sprite>& list, int index) {
   return index >= 0 && static_cast<std::size_t>(index) < list.size() ? list[static_cast<std::size_t>(index)] : Sprite{};
