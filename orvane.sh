@@ -21,9 +21,10 @@ case "${1:-}" in
     ;;
   test)
     build
-    # The game server's PostgreSQL tests need a throwaway cluster; ctest runs everything else.
+    # The game server's PostgreSQL cases run against a throwaway cluster here; ctest runs
+    # everything else (without a cluster those cases would only report themselves skipped).
     bash scripts/pg-test.sh build/release
-    ctest --preset release -j "$jobs"
+    ctest --preset release -j "$jobs" -E "/postgresql"
     ;;
   *)
     echo "usage: $0 play|test" >&2
