@@ -14,7 +14,16 @@ std::string defaultDataDir() {
   return ".orvane-rush";
 }
 
+std::string defaultServerUrl() {
+  if (const char* url = std::getenv("ORVANE_SERVER_URL"); url && *url) return url;
+  return "http://127.0.0.1:8080";
+}
+
 namespace {
+
+bool isServerUrl(const std::string& s) {
+  return (s.rfind("http://", 0) == 0 && s.size() > 7) || (s.rfind("https://", 0) == 0 && s.size() > 8);
+}
 
 bool toInt(const std::string& s, int lo, int hi, int& out) {
   int v = 0;
@@ -28,6 +37,7 @@ bool toInt(const std::string& s, int lo, int hi, int& out) {
 
 bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
   out.dataDir = defaultDataDir();
+  out.serverUrl = defaultServerUrl();
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string flag = args[i], value;
     bool inlineValue = false;
@@ -82,6 +92,10 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
       if (value != "backend") return bad("expected backend (this build has no engine)");
 #endif
       out.sample = value;
+    } else if (flag == "--server") {
+      if (!needValue()) return false;
+      if (!isServerUrl(value)) return bad("expected an http:// or https:// address");
+      out.serverUrl = value;
     } else if (flag == "--dev") {
       out.dev = true;
     } else if (flag == "--width") {
@@ -108,6 +122,8 @@ std::string appUsage(const std::string& program) {
   --width N --height N window size in pixels (default 540 x 960)
   --mute               no sound
   --dev                the developer operations of the game
+  --server URL         the game server's base address
+                       (default: $ORVANE_SERVER_URL, else http://127.0.0.1:8080)
   --sample game|engine|backend
                        what to run: the game (default), the engine's sample screen or a
                        frame exercising every kind of draw command

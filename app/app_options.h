@@ -21,11 +21,14 @@ struct AppOptions {
   std::string sample = "backend";
 #endif
   bool dev = false;  // the game's developer operations
+  std::string serverUrl;  // the game server's base address (--server, else $ORVANE_SERVER_URL, else loopback)
   bool help = false;
 };
 
 // The default data folder: $XDG_DATA_HOME/orvane-rush, else ~/.local/share/orvane-rush.
 std::string defaultDataDir();
+// $ORVANE_SERVER_URL when set, else http://127.0.0.1:8080.
+std::string defaultServerUrl();
 
 // Accepts "--flag value" and "--flag=value". False with a message for unknown flags or bad values.
 bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);

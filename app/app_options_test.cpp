@@ -51,6 +51,15 @@ TEST(AppOptions, DataDirFollowsXdg) {
   EXPECT_EQ(defaultDataDir(), "/home/p/.local/share/orvane-rush");
 }
 
+TEST(AppOptions, ServerAddressFromFlagThenEnvironmentThenLoopback) {
+  unsetenv("ORVANE_SERVER_URL");
+  EXPECT_EQ(parse({}).serverUrl, "http://127.0.0.1:8080");
+  setenv("ORVANE_SERVER_URL", "https://env.example:9443", 1);
+  EXPECT_EQ(parse({}).serverUrl, "https://env.example:9443");
+  EXPECT_EQ(parse({"--server=http://10.0.0.2:8080"}).serverUrl, "http://10.0.0.2:8080");
+  unsetenv("ORVANE_SERVER_URL");
+}
+
 TEST(AppOptions, BadInputIsRefusedWithAReason) {
   struct Case {
     std::vector<std::string> args;
@@ -61,6 +70,8 @@ TEST(AppOptions, BadInputIsRefusedWithAReason) {
                         Case{{"--frames", "12x"}, "--frames: expected a positive whole number, got \"12x\""},
                         Case{{"--width", "10"}, "--width: expected a width in pixels (90 or more), got \"10\""},
                         Case{{"--script"}, "--script needs a value"},
+                        Case{{"--server", "example.org"}, "--server: expected an http:// or https:// address, got \"example.org\""},
+                        Case{{"--server", "ftp://x"}, "--server: expected an http:// or https:// address, got \"ftp://x\""},
                         Case{{"--fast"}, "unknown option \"--fast\""},
 #if defined(ORVANE_HAVE_GAME)
                         Case{{"--sample", "title"}, "--sample: expected game, engine or backend, got \"title\""},

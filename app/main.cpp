@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
       game.resourceRoots = {ORVANE_SOURCE_ASSETS, ORVANE_GENERATED_ASSETS};
       game.dataFolder = options.dataDir;
       game.settings.dev = options.dev;
+      game.settings.serverUrl = options.serverUrl;
       RunGame(backend, std::move(game));
       return backend.scriptFailed() ? 1 : 0;
     }

@@ -151,7 +151,7 @@ TEST_F(FooterTest, TabsOpenSwitchAndCloseTheMenuArea) {
   EXPECT_EQ(TabFrame(2), (Vec2{75, 35}));
   EXPECT_FALSE(Tab(2).Pressable());
   EXPECT_TRUE(Obj(Menu(2)).ActiveSelf());
-  EXPECT_EQ(Text(Menu(2) + "Caption").Text(), "Equipment");
+  EXPECT_EQ(Text("MenuParent/Head/RightText").Text(), "Acquisition equipment");
 
   // Switching from tab 2 to tab 4.
   OpenTab(4);
@@ -161,7 +161,7 @@ TEST_F(FooterTest, TabsOpenSwitchAndCloseTheMenuArea) {
   EXPECT_FALSE(Tab(4).Pressable());
   EXPECT_FALSE(Obj(Menu(2)).ActiveSelf());
   EXPECT_TRUE(Obj(Menu(4)).ActiveSelf());
-  EXPECT_EQ(Text(Menu(4) + "Caption").Text(), "Treasures");
+  EXPECT_EQ(Text("MenuParent/Head/RightText").Text(), "Benefit of Treasures");
 
   // Every tab opens its own menu and only that one.
   for (int i = 0; i < 6; ++i) {
@@ -412,10 +412,14 @@ TEST_F(FooterTest, CrystalShopSellsTheGoldPackOnlyWhenTheBalanceCoversIt) {
   const std::string stored = *store_.Flushed(SaveData::kSaveKey);
   EXPECT_NE(stored.find("\"crystal\":0,"), std::string::npos);
 
-  // The draw waits for the equipment screens, whatever the balance.
-  SaveData::Instance().crystal = 10000;
+  // The equipment draw likewise.
+  const int drawPrice = -shop.useAmountList[2];
+  SaveData::Instance().crystal = drawPrice - 1;
   Footer().Koushin();
   EXPECT_FALSE(Button(content + "GatyaRow/Button").Pressable());
+  SaveData::Instance().crystal = drawPrice;
+  Footer().Koushin();
+  EXPECT_TRUE(Button(content + "GatyaRow/Button").Pressable());
 }
 
 }  // namespace

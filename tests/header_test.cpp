@@ -339,6 +339,9 @@ TEST_F(HeaderTest, StockCollectsTheOldestEquipmentFirstAndHidesWhenEmpty) {
   EXPECT_EQ(HeaderText("SoubiStok/StokAmountText"), "1");
   EXPECT_EQ(Stored()["soubiStokList"], json::array({7}));
 
+  game_->RunSeconds(0.35);  // the acquisition popup's lock, then a tap closes it
+  game_->Tap(225, 400);
+  game_->RunFrames(1);
   TapHeader("SoubiStok");
   game_->RunFrames(1);
   EXPECT_EQ(SaveData::Instance().soubiDataList[7]->level, 1);

@@ -1,6 +1,11 @@
 #pragma once
-// The active skills. Minimal until the skills issue: the list the battle reads (which skills are
-// active and how strong), skill 2's strike effect and the background-time hand-over of the canvas.
+// The hero's active skills: prices and strength by level, using a skill, its active time and its
+// cooldown on the game clock, the cooldown kept across restarts through the record's `usedTime`,
+// the background time taken off and the crystal shop's cooldown reset. The battle reads
+// `skillList` to apply the effects; the footer's skill rows buy and use them.
+#include <array>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -8,6 +13,8 @@
 #include "game/core/big_number.h"
 
 namespace orv {
+
+class UiImage;
 
 struct Skill {
   int maxLevel = 0;
@@ -24,6 +31,17 @@ struct Skill {
   bool isUsing = false;
   bool isWaiting = false;
   DamageSet needGoldSet;
+
+  // The configured strength at level 0 (what `skillPower` goes back to on every Init).
+  float baseSkillPower = 0;
+  // Name and description for the skill rows, ja, en, zh, ko.
+  std::array<std::string, 4> nameList, descriptionList;
+
+  void SetNeedGold() { needGoldSet = DamageSet(defaultRate, defaultGold); }
+  void LevelUp() {
+    needGoldSet = DamageCalcMaster::CalcBairitu(needGoldSet, levelUpGoldRate);
+    skillPower += skillUpAmount;
+  }
 };
 
 class SkillMaster : public Component {
@@ -33,26 +51,70 @@ class SkillMaster : public Component {
   // While away: the clock when the game went to the background; on return: the seconds away.
   static inline float backGroundTime = 0;
 
+  // Filled from Data/skills.json by SetUpSkillMaster; a bare component has six empty skills.
   std::vector<Skill> skillList = std::vector<Skill>(kSkillCount);
-  GameObject* skill2Effect = nullptr;  // shown when skill 2 strikes
+  // Effect objects on the battle panel (any may be missing).
+  GameObject* goldUpEffect = nullptr;  // while skill 1 is active
+  GameObject* skill2Effect = nullptr;  // shown when skill 2 strikes; hides itself when played
+  GameObject* skill3Effect = nullptr;  // while skill 3 is active
+  GameObject* skill5Effect = nullptr;  // while skill 5 is active
 
-  void Init() {
-    for (std::size_t i = 0; i < skillList.size(); ++i) skillList[i].skillNum = static_cast<int>(i);
-  }
-  // Takes the time away off every skill's cooldown, then clears it.
-  void BackGroundTimeCheck() { backGroundTime = 0; }
-  // Active time runs down; a skill whose time is up stops (skill 2 is ended by its strike too).
-  void Update() override {
-    const float dt = static_cast<float>(GetEngine().DeltaTime());
-    for (Skill& s : skillList) {
-      if (!s.isUsing) continue;
-      s.usingTimer -= dt;
-      if (s.usingTimer <= 0) {
-        s.usingTimer = 0;
-        s.isUsing = false;
-      }
-    }
-  }
+  // Prices, powers and restored cooldowns from the record.
+  void Init();
+  void SkillUse(int num);
+  void SkillLevelUp(int num);
+  // Takes the time away off every running cooldown, then clears it.
+  void BackGroundTimeCheck();
+  // Ends every cooldown at once (the crystal shop's reset); active skills stay active.
+  void SetSkillTaikiOff();
+  // Active and waiting times count down.
+  void Update() override;
+
+  // The effect object shown while skill `num` is active (skills 1, 3 and 5), else null.
+  GameObject* ActiveEffect(int num) const;
+
+  // The server clock of the start (0 when there is none) and the clock since start-up.
+  static std::int64_t ServerTime();
+  double Clock() const { return GetEngine().RealtimeSinceStartup(); }
 };
+
+// The one-shot strike of skill 2: pops up over the enemy, steps its frames and hides itself.
+class Skill2Effect : public Component {
+ public:
+  UiImage* image = nullptr;
+  std::vector<Sprite> frames;
+  float fps = 14;
+
+  void OnEnable() override;
+  void Update() override;
+  // Hides the effect; called by its own display when it has played.
+  void SelfDestroy() { Object().SetActive(false); }
+
+ private:
+  float time_ = 0;
+  int shown_ = -1;
+};
+
+// A looping skill aura (gold rain, ally war cry, element breaker): steps its frames and pulses
+// while shown.
+class SkillAura : public Component {
+ public:
+  UiImage* image = nullptr;
+  std::vector<Sprite> frames;
+  float fps = 8;
+  float pulse = 0.08f;  // scale swing
+  float period = 0.8f;
+
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  float time_ = 0;
+  int shown_ = -1;
+};
+
+// Reads Data/skills.json into `master.skillList` and builds the skill effects
+// (`Layout/Battle/SkillEffects`) under the battle panel's node.
+void SetUpSkillMaster(Engine& engine, SkillMaster& master, GameObject& battleNode);
 
 }  // namespace orv

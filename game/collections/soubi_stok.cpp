@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ui/ui_widgets.h"
+#include "game/collections/soubi_draw.h"
 #include "game/core/save_data.h"
 #include "game/ui/common_canvas.h"
 #include "game/ui/footer_panel.h"
@@ -29,13 +30,7 @@ void SoubiStok::PressGetButton() {
   SaveData& record = SaveData::Instance();
   if (record.soubiStokList.empty()) return;  // a second click in the same frame
   const int num = record.soubiStokList.front();
-  // The acquisition popup comes with the equipment menu; until then the reward sound marks it.
-  if (SoundManager::HasInstance()) SoundManager::Instance().PlayLongSE(0);
-  if (num >= 0 && static_cast<std::size_t>(num) < record.soubiDataList.size()) {
-    auto& entry = record.soubiDataList[static_cast<std::size_t>(num)];
-    if (!entry) entry.emplace();
-    entry->level += 1;
-  }
+  SoubiDraw::Acquire(num);  // the popup (with its sound), then the level
   record.soubiStokList.erase(record.soubiStokList.begin());
   SaveData::Save();
   Init();

@@ -1,36 +1,70 @@
 #pragma once
-// The game-server client, created in the title scene and kept for the whole run. Until the online
-// issue lands it knows only the clock: the start button takes the "no server record" path.
+// The game-server client, created in the title scene and kept for the whole run. Every request
+// runs as its own sequence and resumes when the answer arrives; an answer the game cannot read is
+// treated like no answer at all.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/object.h"
+#include "game/online/sever_user_data.h"
 
 namespace orv {
 
-// One player's record as the server keeps it; only the clock is used so far.
-struct SeverUserData {
-  std::int64_t nowtime = 0;  // seconds since 1970-01-01 00:00:00 UTC at login
-};
+class SaveData;
 
 class BackendMaster : public Component {
  public:
   static inline BackendMaster* s_BackEndMaster = nullptr;
   static inline bool isServerDataGot = false;
+  static constexpr const char* kDefaultServer = "http://127.0.0.1:8080";
+
+  Ref<GameObject> loadCanvas;  // the title's loading cover
+
+  std::string getMyData_url;
+  std::string post_url;
+  std::string getTaisen_url;
+  std::string getRanking_url;
+  std::string myJyuni_url;
+  std::string taisenResultPost_url;
+  std::string aiteDataGet;
 
   SeverUserData userData;
-  Ref<GameObject> loadCanvas;  // the title's loading cover
+  std::vector<SeverUserData> taisenDataList;
+  std::vector<SeverUserData> rankingList;
+  int myJyuni = 0;
 
   void Awake() override;
   void OnDestroy() override;
 
-  // The start sequence: sound, loading cover, the player's record, then the scene "Load".
-  void StartGame();
-  // Posts the player's summary; nothing to post to until the online issue lands.
-  void PostMyData() {}
+  // The title's start button: sound 0, the loading cover, then the own-record fetch.
+  void PressStart();
+  void StartGame() { PressStart(); }
+  // Fetches the player's record and the server clock, then loads "Load".
+  void GetMyData();
+  void PostMyData();
+  void GetTaisenData();
+  void GetMyJyuni();
+  void GetRankingData();
+  // result 0: the opponent's boss held (a win for them); otherwise a loss for them.
+  void PostTaisenAiteResult(const std::string& uid, int result);
+
+  // Points every address at `baseUrl` (scheme, host and port; a trailing "/" is dropped).
+  void SetBaseUrl(std::string baseUrl);
+
+  // The player's summary as posted.
+  static SeverUserData MakeSummary(const SaveData& record, int localizeNumber);
 
   // The device clock in whole Unix seconds.
   static std::int64_t DeviceUnixSeconds();
+
+ private:
+  Sequence GetMyDataSequence();
+  Sequence GetTaisenDataSequence();
+  Sequence GetMyJyuniSequence();
+  Sequence GetRankingDataSequence();
+  Sequence PostTaisenAiteResultSequence(std::string uid, int result);
+  bool loadRequested_ = false;
 };
 
 }  // namespace orv

@@ -11,10 +11,14 @@
 #include "game/battle/hero.h"
 #include "game/battle/main_panel.h"
 #include "game/battle/skill_master.h"
+#include "game/collections/boss_panel.h"
+#include "game/field/field_map.h"
+#include "game/field/field_objects.h"
 #include "game/field/game_master.h"
 #include "game/field/touch_point.h"
 #include "game/online/backend_master.h"
 #include "game/online/ranking_panel.h"
+#include "game/online/taisen_kakunin_panel.h"
 #include "game/online/taisen_panel.h"
 #include "game/scenes/screen_text.h"
 #include "game/scenes/title_scene.h"
@@ -40,7 +44,10 @@ void ResetRunState() {
   BackendMaster::isServerDataGot = false;
   SkillMaster::backGroundTime = 0;
   RankingPanel::isGotContent = false;
+  TaisenKakuninPanel::isTaisenDataGetBoolInt = 0;
   GameMaster::s_StartPointNumber = 0;
+  TouchPoint::isHeroMoveEnable = false;
+  BossObject::nowBattleBossObject = nullptr;
   Ability::totalAbilityList = {};
 }
 
@@ -52,8 +59,11 @@ void BuildLoadScene(Engine& engine) {
   canvas.characters = &root.AddComponent<Characters>();
   canvas.skillMaster = &root.AddComponent<SkillMaster>();
   canvas.mainPanel = &BuildMainPanel(engine, ui.Object("MainPanel"));
+  SetUpSkillMaster(engine, *canvas.skillMaster, ui.Object("MainPanel"));
   canvas.footerPanel = &BuildFooterPanel(engine, ui.Object("Footer"));
   canvas.dialogPanel = &BuildDialogPanel(engine, ui.Object("DialogPanel"));
+  BuildBossDialogs(engine, *canvas.dialogPanel, *canvas.mainPanel);
+  canvas.dialogPanel->rankingPanel = &BuildRankingPanel(engine, ui.Object("DialogPanel"), *canvas.dialogPanel);
   canvas.taisenPanel = &ui.Object("TaisenPanel").AddComponent<TaisenPanel>();
   TranditionPanel& cover = ui.Object("TranditionPanel").AddComponent<TranditionPanel>();
   cover.stageNameText = &ui.Get<UiText>("TranditionPanel/StageNameText");
@@ -67,34 +77,10 @@ void BuildLoadScene(Engine& engine) {
 
   canvas.eventObject = &engine.CreateObject("EventSystem");
 
-  GameObject& heroObject = engine.CreateObject("Hero");
-  heroObject.SetTag("Hero");
-  heroObject.AddComponent<TouchPoint>();
-  heroObject.AddComponent<Hero>();
-  const std::string heroSprite = "Hero/" + std::to_string(SaveData::Instance().heroAvatarNumber);
-  if (engine.GetResources().HasSprite(heroSprite)) {
-    const auto frames = engine.GetResources().LoadSprites(heroSprite);
-    heroObject.AddComponent<SpriteRenderer>(frames[frames.size() > 1 ? 1 : 0], 10);  // standing, facing down
-  }
+  BuildFieldHero(engine);
 }
 
-void BuildMapScene(Engine& engine, int mapNumber) {
-  const nlohmann::json data = nlohmann::json::parse(engine.GetResources().LoadText("Data/map_scenes"));
-  const nlohmann::json& map = data.at("maps").at(static_cast<std::size_t>(mapNumber));
-  GameObject& controller = engine.CreateObject("GameMaster");
-  GameMaster& master = controller.AddComponent<GameMaster>();
-  master.mapNumber = mapNumber;
-  master.bgmNumber = map.at("bgmNumber").get<int>();
-
-  const nlohmann::json& view = data.at("camera");
-  GameObject& cameraObject = engine.CreateObject("Main Camera");
-  cameraObject.SetTag("MainCamera");
-  OrthoCamera& camera = cameraObject.AddComponent<OrthoCamera>();
-  const auto& vp = view.at("viewport");
-  camera.viewport = {vp.at(0).get<float>(), vp.at(1).get<float>(), vp.at(2).get<float>(), vp.at(3).get<float>()};
-  camera.orthographicSize = view.at("orthographicSize").get<float>();
-  camera.background = ParseColor(map.value("background", view.at("background").get<std::string>()));
-}
+void BuildMapScene(Engine& engine, int mapNumber) { BuildFieldMap(engine, mapNumber); }
 
 void InstallGame(Engine& engine, GameSettings& settings) {
   ResetRunState();

@@ -1,6 +1,7 @@
 #include "game/scenes/run_game.h"
 
 #include "engine/core/engine.h"
+#include "engine/net/curl_http_client.h"
 #include "game/core/preference_store.h"
 #include "game/core/save_data.h"
 #include "game/scenes/game_scenes.h"
@@ -14,6 +15,7 @@ int RunGame(Backend& backend, GameRunOptions options) {
     EngineOptions engineOptions;
     engineOptions.resourceRoots = options.resourceRoots;
     Engine engine(backend, engineOptions);
+    InstallCurlHttpClient(engine);  // the game server; tests install their own client or none
     InstallGame(engine, options.settings);
     engine.Scenes().LoadSceneImmediately(kTitleScene);
     engine.Run();

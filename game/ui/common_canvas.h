@@ -3,6 +3,7 @@
 // run. It loads the tables, builds the fighters' numbers and is the hub through which every part
 // reaches the tables, the sprite lists, the language and the member components.
 #include <array>
+#include <string>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -23,6 +24,7 @@ class TextResources;
 // Settings the app passes to the game (command-line flags); an engine service.
 struct GameSettings {
   bool dev = false;  // developer operations of the canvas
+  std::string serverUrl = "http://127.0.0.1:8080";  // the game server's base address
 };
 
 class CommonCanvas : public Component, public MasterTables {

@@ -11,6 +11,7 @@
 #include "game/battle/main_panel.h"
 #include "game/battle/pools.h"
 #include "game/battle/skill_master.h"
+#include "game/collections/soubi_draw.h"
 #include "game/core/save_data.h"
 #include "game/scenes/screen_text.h"
 #include "game/ui/common_canvas.h"
@@ -18,6 +19,7 @@
 #include "game/ui/friend_content.h"
 #include "game/ui/header.h"
 #include "game/ui/hero_content.h"
+#include "game/ui/skill_content.h"
 #include "game/ui/sound_manager.h"
 
 namespace orv {
@@ -55,7 +57,13 @@ void FooterMenu0::Init(int num) {
   menuNum = num;
   if (heroContent) leftString = heroContent->Init();
   rightString = footerTopStringList[static_cast<std::size_t>(Language())];
-  // Skill rows join here with the skills screen.
+  if (skillContentList.empty() && makeSkillRow) {
+    CommonCanvas* canvas = CommonCanvas::s_CommonCanvas;
+    const std::size_t n = canvas && canvas->skillMaster ? canvas->skillMaster->skillList.size() : 0;
+    for (std::size_t i = 0; i < n; ++i) skillContentList.push_back(&makeSkillRow(static_cast<int>(i)));
+    if (skillList) skillList->SetContentHeight(skillRowHeight * static_cast<float>(n));
+  }
+  for (std::size_t i = 0; i < skillContentList.size(); ++i) skillContentList[i]->Init(static_cast<int>(i));
   SetSelectLevelText();
   if (tenseiContent) tenseiContent->SetActive(true);
   if (tenseiButton) tenseiButton->SetPressable(SaveData::Instance().bossWinList[3] != 0);
@@ -204,7 +212,7 @@ void FooterMenu5::PressSkillButton() {
   SaveData::Save();
 }
 
-void FooterMenu5::GatyaButton() {}
+void FooterMenu5::GatyaButton() { SoubiDraw::Gatya(*this); }
 
 // ---- builders ----
 
@@ -234,6 +242,17 @@ void BuildFooterMenu0(Engine& engine, FooterMenu0& menu) {
     const std::string path = "SelectLevelPanel/Choice" + std::to_string(i);
     ui.Get<UiText>(path + "/Label").SetText(FooterMenu0::SelectLevelText(value));
     ui.Button(path, [&menu, value] { menu.PressSelectLevelButton(value); });
+  }
+  menu.skillList = &ui.Get<UiScrollView>("SkillList");
+  menu.skillRowHeight = ui.Number("skillRowHeight");
+  {
+    Engine* e = &engine;
+    GameObject* content = &ui.Object("SkillList/Content");
+    menu.makeSkillRow = [e, content, &menu](int num) -> SkillContent& {
+      SkillContent& row = BuildSkillContent(*e, *content, num);
+      row.Object().transform.position.y = menu.skillRowHeight * static_cast<float>(num);
+      return row;
+    };
   }
   menu.tenseiContent = &ui.Object("TenseiContent");
   menu.tenseiButton = &ui.Button("TenseiContent/TenseiButton", [&menu] { menu.PressTenseiButton(); });
@@ -289,6 +308,7 @@ void BuildFooterMenu5(Engine& engine, FooterMenu5& menu) {
   menu.useButtonList[0] = &ui.Button(std::string(rows[0]) + "/Button", [&menu] { menu.PressGoldButton(); });
   menu.useButtonList[1] = &ui.Button(std::string(rows[1]) + "/Button", [&menu] { menu.PressSkillButton(); });
   menu.useButtonList[2] = &ui.Button(std::string(rows[2]) + "/Button", [&menu] { menu.GatyaButton(); });
+  menu.gatyaWired = true;
   menu.goldAmountText = &ui.Get<UiText>(std::string(rows[0]) + "/Description");
   AddLocalizeTexts(ui);
 }

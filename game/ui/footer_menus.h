@@ -13,6 +13,7 @@ namespace orv {
 
 class FriendContent;
 class HeroContent;
+class SkillContent;
 class UiScrollView;
 
 using LocalizedLabels = std::array<std::string, 4>;  // ja, en, zh, ko
@@ -20,6 +21,11 @@ using LocalizedLabels = std::array<std::string, 4>;  // ja, en, zh, ko
 class FooterMenu0 : public FooterMenuParent {
  public:
   HeroContent* heroContent = nullptr;
+  std::vector<SkillContent*> skillContentList;  // one row per skill, made on the first refresh
+  // Makes skill `num`'s row under the skill list (set by the builder).
+  std::function<SkillContent&(int num)> makeSkillRow;
+  UiScrollView* skillList = nullptr;
+  float skillRowHeight = 70;
   GameObject* SelectLevelPanel = nullptr;
   UiText* selectLevelButtonText = nullptr;
   GameObject* tenseiContent = nullptr;

@@ -10,6 +10,9 @@
 #include "game/core/save_data.h"
 #include "game/scenes/screen_text.h"
 #include "game/ui/common_canvas.h"
+#include "game/ui/footer_menu2.h"
+#include "game/ui/footer_menu3.h"
+#include "game/ui/footer_menu4.h"
 #include "game/ui/footer_menus.h"
 #include "game/ui/sound_manager.h"
 #include "game/ui/tutorial_panel.h"
@@ -140,8 +143,8 @@ FooterPanel& BuildFooterPanel(Engine& engine, GameObject& parent) {
   BuildFooterMenu1(engine, m1);
   auto& m5 = menu(5).AddComponent<FooterMenu5>();
   BuildFooterMenu5(engine, m5);
-  footer.menuList = {&m0, &m1, &menu(2).AddComponent<FooterCaptionMenu>(), &menu(3).AddComponent<FooterCaptionMenu>(),
-                     &menu(4).AddComponent<FooterCaptionMenu>(), &m5};
+  footer.menuList = {&m0, &m1, &BuildFooterMenu2(engine, menu(2)), &BuildFooterMenu3(engine, menu(3), footer),
+                     &BuildFooterMenu4(engine, menu(4), footer), &m5};
   AddLocalizeTexts(ui);
   return footer;
 }

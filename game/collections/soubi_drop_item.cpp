@@ -1,0 +1,48 @@
+#include "game/collections/soubi_drop_item.h"
+
+#include "engine/world/world.h"
+#include "game/battle/hero.h"
+#include "game/collections/soubi_draw.h"
+#include "game/core/save_data.h"
+#include "game/field/touch_point.h"
+#include "game/ui/common_canvas.h"
+#include "game/ui/footer_panel.h"
+
+namespace orv {
+namespace {
+
+int* Flag(int num) {
+  auto& flags = SaveData::Instance().dropSoubiList;
+  if (num < 0 || static_cast<std::size_t>(num) >= flags.size()) return nullptr;
+  return &flags[static_cast<std::size_t>(num)];
+}
+
+}  // namespace
+
+void SoubiDropItem::Start() {
+  const int* flag = Flag(dropSoubiNumber);
+  ShowTaken(flag && *flag != 0);
+}
+
+void SoubiDropItem::ShowTaken(bool taken) {
+  isGotDropItem = taken;
+  if (itemImage) itemImage->sprite = taken ? image1 : image0;
+}
+
+void SoubiDropItem::Touch(GameObject& other) {
+  if (isGotDropItem || !other.CompareTag("Hero")) return;
+  GetItem();
+}
+
+void SoubiDropItem::GetItem() {
+  int* flag = Flag(dropSoubiNumber);
+  if (!flag) return;
+  *flag = 1;
+  SoubiDraw::Acquire(SoubiDraw::Select(SoubiDraw::kFieldItemMapNumber));
+  SaveData::Save();
+  ShowTaken(true);
+  if (CommonCanvas* canvas = CommonCanvas::s_CommonCanvas; canvas && canvas->footerPanel) canvas->footerPanel->Koushin();
+  if (Hero::s_hero && Hero::s_hero->touchPoint) Hero::s_hero->touchPoint->DefaultNextPoint();
+}
+
+}  // namespace orv

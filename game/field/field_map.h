@@ -1,0 +1,33 @@
+#pragma once
+// Builders of the field: the persistent hero with its camera and target marker (made with "Load"),
+// and each map scene from its data, `Data/Field/Map<n>` (tile rows drawn from `Tile/<theme>`,
+// start points, floors, area bosses, characters, shopkeepers and item pickups).
+#include <functional>
+
+#include "engine/core/math.h"
+
+namespace orv {
+
+class Engine;
+class GameObject;
+
+// How the features owning the field pickups turn a placed object into their item: each gets the
+// object (sprite renderer and solid collider already on it) and the item's number. A pickup whose
+// hook is not installed (engine service) is not placed.
+struct FieldItemHooks {
+  std::function<void(GameObject& item, int number)> soubiDropItem;
+  std::function<void(GameObject& item, int number)> avatarDropItem;
+};
+
+// Tile (column, row) of a map grid with `cols` x `rows` tiles to its centre in world units
+// (the map's centre at the origin, y up).
+Vec2 TileToWorld(int col, int row, int cols, int rows);
+
+// The persistent hero ("Hero": TouchPoint, Hero, body, "CharaImage", "CameraPoint"), the field
+// camera ("Main Camera") and the target marker ("NextPoint").
+void BuildFieldHero(Engine& engine);
+
+// The objects of map scene `mapNumber` (call while its scene is being built).
+void BuildFieldMap(Engine& engine, int mapNumber);
+
+}  // namespace orv
