@@ -38,6 +38,7 @@ bool toInt(const std::string& s, int lo, int hi, int& out) {
 bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
   out.dataDir = defaultDataDir();
   out.serverUrl = defaultServerUrl();
+  if (const char* url = std::getenv("ORVANE_STORE_URL"); url && *url) out.storeUrl = url;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string flag = args[i], value;
     bool inlineValue = false;
@@ -96,6 +97,14 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
       if (!needValue()) return false;
       if (!isServerUrl(value)) return bad("expected an http:// or https:// address");
       out.serverUrl = value;
+    } else if (flag == "--store-url") {
+      if (!needValue()) return false;
+      if (!isServerUrl(value)) return bad("expected an http:// or https:// address");
+      out.storeUrl = value;
+    } else if (flag == "--ad-app-id" || flag == "--ad-banner-id" || flag == "--ad-interstitial-id") {
+      if (!needValue()) return false;
+      if (value.empty()) return bad("expected an id");
+      (flag == "--ad-app-id" ? out.adAppId : flag == "--ad-banner-id" ? out.adBannerId : out.adInterstitialId) = value;
     } else if (flag == "--dev") {
       out.dev = true;
     } else if (flag == "--width") {
@@ -124,6 +133,10 @@ std::string appUsage(const std::string& program) {
   --dev                the developer operations of the game
   --server URL         the game server's base address
                        (default: $ORVANE_SERVER_URL, else http://127.0.0.1:8080)
+  --store-url URL      the store page shared and opened by the review prompt
+                       (default: $ORVANE_STORE_URL, else the game's own page)
+  --ad-app-id ID --ad-banner-id ID --ad-interstitial-id ID
+                       ad service ids (the desktop house ads accept any)
   --sample game|engine|backend
                        what to run: the game (default), the engine's sample screen or a
                        frame exercising every kind of draw command

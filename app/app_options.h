@@ -22,6 +22,9 @@ struct AppOptions {
 #endif
   bool dev = false;  // the game's developer operations
   std::string serverUrl;  // the game server's base address (--server, else $ORVANE_SERVER_URL, else loopback)
+  // The store link page (--store-url, else $ORVANE_STORE_URL, else the game's default) and the ad ids.
+  std::string storeUrl;
+  std::string adAppId, adBannerId, adInterstitialId;  // empty: the game's defaults
   bool help = false;
 };
 

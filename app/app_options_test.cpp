@@ -60,6 +60,19 @@ TEST(AppOptions, ServerAddressFromFlagThenEnvironmentThenLoopback) {
   unsetenv("ORVANE_SERVER_URL");
 }
 
+TEST(AppOptions, StorePageAndAdIdsFromFlagsElseDefaults) {
+  unsetenv("ORVANE_STORE_URL");
+  EXPECT_EQ(parse({}).storeUrl, "");  // the game's own default
+  setenv("ORVANE_STORE_URL", "https://env.example/BrenwickGame/redirect_orvane.html", 1);
+  EXPECT_EQ(parse({}).storeUrl, "https://env.example/BrenwickGame/redirect_orvane.html");
+  EXPECT_EQ(parse({"--store-url=https://s.example/p"}).storeUrl, "https://s.example/p");
+  unsetenv("ORVANE_STORE_URL");
+  const AppOptions o = parse({"--ad-app-id", "a", "--ad-banner-id=b", "--ad-interstitial-id", "i"});
+  EXPECT_EQ(o.adAppId, "a");
+  EXPECT_EQ(o.adBannerId, "b");
+  EXPECT_EQ(o.adInterstitialId, "i");
+}
+
 TEST(AppOptions, BadInputIsRefusedWithAReason) {
   struct Case {
     std::vector<std::string> args;
@@ -72,6 +85,7 @@ TEST(AppOptions, BadInputIsRefusedWithAReason) {
                         Case{{"--script"}, "--script needs a value"},
                         Case{{"--server", "example.org"}, "--server: expected an http:// or https:// address, got \"example.org\""},
                         Case{{"--server", "ftp://x"}, "--server: expected an http:// or https:// address, got \"ftp://x\""},
+                        Case{{"--store-url", "store"}, "--store-url: expected an http:// or https:// address, got \"store\""},
                         Case{{"--fast"}, "unknown option \"--fast\""},
 #if defined(ORVANE_HAVE_GAME)
                         Case{{"--sample", "title"}, "--sample: expected game, engine or backend, got \"title\""},

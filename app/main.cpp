@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
       game.dataFolder = options.dataDir;
       game.settings.dev = options.dev;
       game.settings.serverUrl = options.serverUrl;
+      if (!options.storeUrl.empty()) game.settings.storeUrl = options.storeUrl;
+      if (!options.adAppId.empty()) game.settings.adAppId = options.adAppId;
+      if (!options.adBannerId.empty()) game.settings.adBannerId = options.adBannerId;
+      if (!options.adInterstitialId.empty()) game.settings.adInterstitialId = options.adInterstitialId;
       RunGame(backend, std::move(game));
       return backend.scriptFailed() ? 1 : 0;
     }

@@ -251,6 +251,8 @@ TEST_F(HeaderTest, WatchedVideoPaysThirtyCrystalsAndEveryEndRestoresTapsAndMusic
     header().dougaButton->SetActive(true);
     game_->RunFrames(1);
     TapHeader("DougaButton");
+    game_->RunSeconds(1);
+    TapObject("CommonCanvas/DougaPanelPrefab/ChildPanel/WatchButton");  // the video offer popup
     game_->RunFrames(1);
     ASSERT_EQ(ads_.shows, 1);
     EXPECT_FALSE(header().dougaButton->ActiveSelf());

@@ -170,6 +170,12 @@ void MainPanel::StopRecreation() {
   cor = false;
 }
 
+void MainPanel::StopTimedSteps() {
+  StopRecreation();
+  tapEnable_.pending = false;
+  areaBoss_.pending = false;
+}
+
 void MainPanel::StartTapEnable() { StartTimer(tapEnable_, kTapEnableDelay); }
 
 void MainPanel::SetEnemyParentScale(Vec2 s) {

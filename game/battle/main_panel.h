@@ -99,6 +99,8 @@ class MainPanel : public Component {
   // Shows ally `num`'s portrait once it is recruited.
   void SetFriendImage(int num);
   void TaisenInit();
+  // Cancels the pending re-creation, tap enable and area-boss entrance.
+  void StopTimedSteps();
 
   // ---- taps and ally hits ----
   void TapDamage();

@@ -6,12 +6,14 @@
 #include "engine/ui/layers.h"
 #include "engine/ui/layout.h"
 #include "engine/world/world.h"
+#include "game/ads/ads_setup.h"
 #include "game/battle/ability.h"
 #include "game/battle/characters.h"
 #include "game/battle/hero.h"
 #include "game/battle/main_panel.h"
 #include "game/battle/skill_master.h"
 #include "game/collections/boss_panel.h"
+#include "game/collections/tensei_panel.h"
 #include "game/field/field_map.h"
 #include "game/field/field_objects.h"
 #include "game/field/game_master.h"
@@ -19,12 +21,17 @@
 #include "game/online/backend_master.h"
 #include "game/online/ranking_panel.h"
 #include "game/online/taisen_kakunin_panel.h"
+#include "game/online/taisen_master.h"
 #include "game/online/taisen_panel.h"
 #include "game/scenes/screen_text.h"
 #include "game/scenes/title_scene.h"
 #include "game/ui/dialog_panel.h"
 #include "game/ui/footer_panel.h"
+#include "game/ui/footer_menus.h"
 #include "game/ui/header.h"
+#include "game/ui/hero_status_panel.h"
+#include "game/ui/limit_kakin_content.h"
+#include "game/ui/shop_panel.h"
 #include "game/ui/tradition_panel.h"
 
 namespace orv {
@@ -45,6 +52,9 @@ void ResetRunState() {
   SkillMaster::backGroundTime = 0;
   RankingPanel::isGotContent = false;
   TaisenKakuninPanel::isTaisenDataGetBoolInt = 0;
+  PlayerSet::s_TaisenData = {};
+  TaisenMaster::s_StartPointNumber = 0;
+  TaisenMaster::forcedFirstOpponent = 0;
   GameMaster::s_StartPointNumber = 0;
   TouchPoint::isHeroMoveEnable = false;
   BossObject::nowBattleBossObject = nullptr;
@@ -63,8 +73,14 @@ void BuildLoadScene(Engine& engine) {
   canvas.footerPanel = &BuildFooterPanel(engine, ui.Object("Footer"));
   canvas.dialogPanel = &BuildDialogPanel(engine, ui.Object("DialogPanel"));
   BuildBossDialogs(engine, *canvas.dialogPanel, *canvas.mainPanel);
+  BuildHeroStatusPanel(engine, *canvas.dialogPanel);
+  BuildShopPanel(engine, *canvas.dialogPanel);
+  if (auto* shop = dynamic_cast<FooterMenu5*>(canvas.footerPanel->menuList[5])) BuildLimitKakinContent(engine, *shop);
   canvas.dialogPanel->rankingPanel = &BuildRankingPanel(engine, ui.Object("DialogPanel"), *canvas.dialogPanel);
-  canvas.taisenPanel = &ui.Object("TaisenPanel").AddComponent<TaisenPanel>();
+  BuildTenseiPanel(engine, *canvas.dialogPanel, root);
+  canvas.taisenPanel = &BuildTaisenPanel(engine, ui.Object("TaisenPanel"));
+  BuildTaisenKakuninPanel(engine, *canvas.dialogPanel);
+  RegisterTaisenTemplates(engine);
   TranditionPanel& cover = ui.Object("TranditionPanel").AddComponent<TranditionPanel>();
   cover.stageNameText = &ui.Get<UiText>("TranditionPanel/StageNameText");
   canvas.tranditionPanel = &cover;
@@ -73,6 +89,7 @@ void BuildLoadScene(Engine& engine) {
   canvas.rareFrameImageList = SheetOrNothing(engine, "UI/RareFrame");
 
   BuildHeader(engine, ui.Object("Header"));
+  BuildAds(engine, root);
   AddLocalizeTexts(ui);
 
   canvas.eventObject = &engine.CreateObject("EventSystem");
@@ -80,7 +97,10 @@ void BuildLoadScene(Engine& engine) {
   BuildFieldHero(engine);
 }
 
-void BuildMapScene(Engine& engine, int mapNumber) { BuildFieldMap(engine, mapNumber); }
+void BuildMapScene(Engine& engine, int mapNumber) {
+  BuildFieldMap(engine, mapNumber);
+  AddReviewCheck(engine, mapNumber);
+}
 
 void InstallGame(Engine& engine, GameSettings& settings) {
   ResetRunState();
@@ -88,6 +108,7 @@ void InstallGame(Engine& engine, GameSettings& settings) {
   engine.SetService<GameSettings>(&settings);
   engine.Scenes().Register(std::string(kTitleScene), BuildTitleScene);
   engine.Scenes().Register(std::string(kLoadScene), BuildLoadScene);
+  engine.Scenes().Register(TaisenKakuninPanel::kTaisenScene, BuildTaisenScene);
   const nlohmann::json data = nlohmann::json::parse(engine.GetResources().LoadText("Data/map_scenes"));
   const int maps = static_cast<int>(data.at("maps").size());
   for (int m = 0; m < maps; ++m)

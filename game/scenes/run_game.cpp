@@ -9,7 +9,9 @@
 namespace orv {
 
 int RunGame(Backend& backend, GameRunOptions options) {
-  FilePreferenceStore store(options.dataFolder.empty() ? DefaultDataFolder() : options.dataFolder);
+  const std::filesystem::path dataFolder = options.dataFolder.empty() ? DefaultDataFolder() : options.dataFolder;
+  FilePreferenceStore store(dataFolder);
+  options.settings.dataFolder = dataFolder.string();  // shares write their screenshot there
   SaveData::SetStore(&store);
   {
     EngineOptions engineOptions;

@@ -4,10 +4,12 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "game/ads/social_ci.h"
 #include "game/battle/ability.h"
 #include "game/battle/characters.h"
 #include "game/battle/skill_master.h"
 #include "game/collections/soubi_stok.h"
+#include "game/collections/tensei_rules.h"
 #include "game/core/localization.h"
 #include "game/core/log.h"
 #include "game/core/save_data.h"
@@ -86,6 +88,12 @@ void CommonCanvas::Init() {
   SaveData::Save();
 }
 
+void CommonCanvas::TenseiDataReset() {
+  // The start gold reads bonus total 25 as it stands at the press, before the new run recomputes it.
+  tensei_rules::ApplyReset(SaveData::Instance(), Ability::totalAbilityList[25]);
+  SaveData::Save();
+}
+
 void CommonCanvas::LoadTables() {
   Engine& engine = GetEngine();
   std::unique_ptr<FolderTextResources> folder;
@@ -161,6 +169,10 @@ void CommonCanvas::OnApplicationQuit() {
 
 GameObject* CommonCanvas::AddEffect(std::string_view templateName) {
   return &GetEngine().Instantiate(templateName, &Object());
+}
+
+void CommonCanvas::PressTweet() {
+  if (SocialCI* social = GetComponent<SocialCI>()) social->_share();
 }
 
 bool CommonCanvas::DevOperationsEnabled() const {

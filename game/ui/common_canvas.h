@@ -25,6 +25,14 @@ class TextResources;
 struct GameSettings {
   bool dev = false;  // developer operations of the canvas
   std::string serverUrl = "http://127.0.0.1:8080";  // the game server's base address
+  // The store link page, opened by the review prompt and attached to shares.
+  std::string storeUrl = "https://orvane-rush.example/BrenwickGame/redirect_orvane.html";
+  // Ad service ids (the desktop house ads accept any).
+  std::string adAppId = "house-app";
+  std::string adBannerId = "house-banner";
+  std::string adInterstitialId = "house-interstitial";
+  std::string adInterstitialIdIos = "house-interstitial-ios";
+  std::string dataFolder;  // the persistent data folder; empty: DefaultDataFolder()
 };
 
 class CommonCanvas : public Component, public MasterTables {
@@ -59,9 +67,14 @@ class CommonCanvas : public Component, public MasterTables {
 
   // First-run preparation of the record.
   void Init();
+  // Reincarnation: ends the run in the record (stones paid, count raised, run state started over,
+  // collections kept) and saves it once.
+  void TenseiDataReset();
   Sequence OffLoadCanvas();
   // A copy of the interface template (by name) as a child of the canvas, keeping the template's local layout.
   GameObject* AddEffect(std::string_view templateName);
+  // Share buttons: the screenshot and tap count through the share sheet.
+  void PressTweet();
 
   // Developer operations; they do nothing unless the game runs with --dev.
   void SaveReset();

@@ -6,6 +6,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_widgets.h"
+#include "game/ads/douga_panel.h"
 #include "game/battle/characters.h"
 #include "game/battle/main_panel.h"
 #include "game/collections/soubi_stok.h"
@@ -158,7 +159,9 @@ void Header::PressDougaButton() {
   Engine& engine = GetEngine();
   CommonCanvas* canvas = CommonCanvas::s_CommonCanvas;
   if (canvas && engine.HasTemplate("Effect/DougaPanelPrefab")) {
-    canvas->AddEffect("Effect/DougaPanelPrefab");  // the panel hides the button and offers the video
+    // The panel hides the button and offers the video.
+    if (GameObject* made = canvas->AddEffect(DougaPanel::kTemplate))
+      if (auto* panel = made->GetComponent<DougaPanel>()) panel->Init();
     return;
   }
   // No video panel in this build: take the offer straight away.

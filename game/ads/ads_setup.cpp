@@ -1,0 +1,28 @@
+#include "game/ads/ads_setup.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/engine.h"
+#include "game/ads/ad_manager.h"
+#include "game/ads/douga_panel.h"
+#include "game/ads/house_ads.h"
+#include "game/ads/review_panel.h"
+#include "game/ads/social_ci.h"
+
+namespace orv {
+
+void BuildAds(Engine& engine, GameObject& canvasRoot) {
+  InstallHouseAds(engine, canvasRoot.Find("Footer/FooterBar/BannerSlot"));
+  canvasRoot.AddComponent<AdManager>();
+  canvasRoot.AddComponent<SocialCI>();
+  RegisterDougaPanel(engine);
+  RegisterReviewPanel(engine);
+}
+
+void AddReviewCheck(Engine& engine, int mapNumber) {
+  // Asked once the player has found their feet, not over the first start's tutorials.
+  const nlohmann::json data = nlohmann::json::parse(engine.GetResources().LoadText("Data/Ads/review"));
+  if (mapNumber == data.at("checkOnMap").get<int>()) engine.CreateObject("ReviewCheck").AddComponent<ReviewCheck>();
+}
+
+}  // namespace orv

@@ -1,0 +1,151 @@
+#include "game/ui/avatar_drop_item.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/tween.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_widgets.h"
+#include "engine/world/world.h"
+#include "game/battle/hero.h"
+#include "game/core/save_data.h"
+#include "game/field/field_map.h"
+#include "game/field/field_objects.h"
+#include "game/field/touch_point.h"
+#include "game/scenes/screen_text.h"
+#include "game/ui/common_canvas.h"
+#include "game/ui/hero_status_panel.h"
+#include "game/ui/sound_manager.h"
+
+namespace orv {
+namespace {
+
+int* DropFlag(int num) {
+  auto& flags = SaveData::Instance().dropAvatorItemList;
+  if (num < 0 || static_cast<std::size_t>(num) >= flags.size()) return nullptr;
+  return &flags[static_cast<std::size_t>(num)];
+}
+
+GameObject& BuildAvatarGetPrefab(Engine& engine, GameObject* parent) {
+  LayoutRefs ui = LoadLayoutRefs(engine, "Layout/Profile/AvatarGetPrefab", parent);
+  auto& popup = ui.Root().AddComponent<AvatarGetPrefab>();
+  popup.childPanel = &ui.Object("ChildPanel");
+  popup.heroImage = &ui.Get<UiImage>("ChildPanel/HeroImage");
+  popup.panelBgButton = &ui.Button("", [&popup] { popup.SelfDestroy(); });
+  popup.popTime = ui.Number("popTime");
+  popup.lockTime = ui.Number("lockTime");
+  AddLocalizeTexts(ui);
+  return ui.Root();
+}
+
+// Keeps the field's pickup hooks alive for the run.
+class FieldItemHooksHost : public Component {
+ public:
+  FieldItemHooks hooks;
+};
+
+}  // namespace
+
+// ---- the field pickup ----
+
+void AvatarDropItem::Start() {
+  getAvatarNum = HeroStatusPanel::SelectNewAvatarNumber(avatarGroup);
+  const int* flag = DropFlag(dropItemNumber);
+  if (!flag || *flag != 0 || getAvatarNum == -1) {
+    taken_ = true;
+    Object().Destroy();
+    return;
+  }
+  // A dark silhouette of the avatar waiting there.
+  if (auto* sr = GetComponent<SpriteRenderer>()) {
+    sr->sprite = AvatarPortrait(GetEngine(), getAvatarNum);
+    sr->color = AvatarImage::darkColor;
+  }
+}
+
+void AvatarDropItem::Touch(GameObject& other) {
+  if (taken_ || !other.CompareTag(kHeroTag)) return;
+  taken_ = true;  // one grant, even if the hero brushes it twice before it goes
+  if (getAvatarNum != -1) {
+    GrantAvatar(getAvatarNum);
+    if (int* flag = DropFlag(dropItemNumber)) *flag = 1;
+    if (Hero::s_hero && Hero::s_hero->touchPoint) Hero::s_hero->touchPoint->DefaultNextPoint();
+    SaveData::Save();
+  }
+  Object().Destroy();
+}
+
+void GrantAvatar(int avatarNum) {
+  AvatarGetPrefab::Show(avatarNum);
+  SaveData& record = SaveData::Instance();
+  if (avatarNum >= 0 && static_cast<std::size_t>(avatarNum) < record.heroAvatarGetBoolIntList.size())
+    record.heroAvatarGetBoolIntList[static_cast<std::size_t>(avatarNum)] = 1;
+  record.getAvatarAmount += 1;
+}
+
+void InstallAvatarDropItems(Engine& engine) {
+  FieldItemHooks* hooks = engine.Service<FieldItemHooks>();
+  if (!hooks) {
+    GameObject& obj = engine.CreateObject("FieldItemHooks");
+    obj.DontDestroyOnLoad();
+    hooks = &obj.AddComponent<FieldItemHooksHost>().hooks;
+    engine.SetService<FieldItemHooks>(hooks);
+  }
+  // Which group each pickup draws from is data, by its number.
+  const nlohmann::json data = nlohmann::json::parse(engine.GetResources().LoadText("Data/avatar_items"));
+  std::vector<int> groups = data.at("groupOfItem").get<std::vector<int>>();
+  hooks->avatarDropItem = [groups](GameObject& item, int number) {
+    auto& drop = item.AddComponent<AvatarDropItem>();
+    drop.dropItemNumber = number;
+    drop.avatarGroup = number >= 0 && static_cast<std::size_t>(number) < groups.size() ? groups[static_cast<std::size_t>(number)] : -1;
+  };
+}
+
+// ---- the popup ----
+
+void RegisterAvatarGetPrefab(Engine& engine) {
+  if (!engine.HasTemplate(AvatarGetPrefab::kTemplate))
+    engine.RegisterTemplate(std::string(AvatarGetPrefab::kTemplate), BuildAvatarGetPrefab);
+}
+
+AvatarGetPrefab* AvatarGetPrefab::Show(int avatarNum) {
+  CommonCanvas* canvas = CommonCanvas::s_CommonCanvas;
+  if (!canvas) return nullptr;
+  RegisterAvatarGetPrefab(canvas->GetEngine());
+  GameObject* made = canvas->AddEffect(kTemplate);
+  auto* popup = made ? made->GetComponent<AvatarGetPrefab>() : nullptr;
+  if (popup) popup->Init(avatarNum);
+  return popup;
+}
+
+void AvatarGetPrefab::Init(int avatarNum) {
+  if (SoundManager::HasInstance()) SoundManager::Instance().PlayLongSE(0);
+  if (childPanel) {
+    childPanel->transform.scale = {0, 0};
+    ScaleTo(*childPanel, {1, 1}, popTime);
+  }
+  if (heroImage) heroImage->sprite = AvatarPortrait(GetEngine(), avatarNum);
+  GameObject& self = Object();
+  self.transform.scale = {1, 1};
+  self.transform.position = {0, 0};
+  if (UiRect* rect = GetComponent<UiRect>()) static_cast<UiAnchoring&>(*rect) = UiAnchoring::Stretch({6, 6});
+  self.SetActive(true);
+  SetPanelButton(lockTime);
+}
+
+void AvatarGetPrefab::SetPanelButton(float timer) {
+  StopSequence(lock_);
+  lock_ = StartSequence(PanelButtonLock(timer));
+}
+
+Sequence AvatarGetPrefab::PanelButtonLock(float timer) {
+  if (panelBgButton) panelBgButton->SetPressable(false);
+  co_await WaitSeconds{timer};
+  if (panelBgButton) panelBgButton->SetPressable(true);
+}
+
+void AvatarGetPrefab::SelfDestroy() { Object().Destroy(); }
+
+}  // namespace orv
