@@ -24,6 +24,7 @@
 #include "game/ui/footer_menu3.h"
 #include "game/ui/footer_menu4.h"
 #include "game/ui/footer_panel.h"
+#include "game_test_fixture.h"
 
 namespace orv {
 namespace {
@@ -32,56 +33,11 @@ constexpr const char* kBossPanel = "CommonCanvas/DialogPanel/BossPanel/";
 constexpr const char* kWinPanel = "CommonCanvas/DialogPanel/BossWinPanel/";
 constexpr const char* kMenus = "CommonCanvas/Footer/FooterBar/MenuParent/Menus/";
 
-class BossesTest : public ::testing::Test {
+class BossesTest : public GameTest {
  protected:
-  void TearDown() override {
-    game_.reset();
-    SaveData::SetStore(nullptr);
-  }
-
   // Boots to the first map in English with every tutorial seen; `prepare` edits the stored record.
-  void Boot(const std::function<void(SaveData&)>& prepare = {}) {
-    SaveData::SetStore(&store_);
-    SaveData& record = SaveData::Instance();
-    record.tutorialBoolIntList.fill(1);
-    // A returning player: the first-run preparation would wipe what `prepare` sets.
-    record.firstGameSceneBoolInt = 1;
-    for (auto& e : record.friendDataList) e.emplace();
-    for (auto& e : record.skillDataList) e.emplace();
-    for (auto& e : record.soubiDataList) e.emplace();
-    for (auto& e : record.hihouDataList) e.emplace();
-    for (auto& e : record.bossKakeraList) e.emplace();
-    for (auto& e : record.areaBossKakeraList) e.emplace();
-    if (prepare) prepare(record);
-    SaveData::Save();
-    SaveData::SetStore(&store_);
-    HarnessOptions options;
-    options.install = [this](Engine& e) { InstallGame(e, settings_); };
-    game_ = std::make_unique<GameHarness>(std::move(options));
-    game_->backend().Services().language = "en-US";
-    game_->Boot(kTitleScene);
-    game_->RunFrames(1);
-    Tap("TitleCanvas/StartButton");
-    ASSERT_TRUE(game_->RunUntil([&] { return CommonCanvas::s_CommonCanvas != nullptr; }, 2));
-    const std::string map = CommonCanvas::MapSceneName(SaveData::Instance().nowMapNumber);
-    ASSERT_TRUE(game_->RunUntil([&] { return game_->engine().Scenes().IsSceneLoaded(map); }, 3));
-    ASSERT_TRUE(game_->RunUntil([&] { return !game_->Get("CommonCanvas/TranditionPanel").ActiveSelf(); }, 4));
-    ASSERT_TRUE(game_->RunUntil(
-        [&] {
-          GameObject* loading = game_->Find("CommonCanvas/CommonLoadCanvas");
-          return !loading || !loading->ActiveInHierarchy();
-        },
-        3));
-  }
+  void Boot(const Prepare& prepare = {}) { GameTest::Boot(prepare, "en-US", 4); }
 
-  void Tap(const std::string& path) {
-    const RectF r = ComputeUiFrame(game_->Get(path)).Rect();
-    game_->Tap(r.x + r.w / 2, r.y + r.h / 2);
-  }
-  UiText& Text(const std::string& path) { return *game_->Get(path).GetComponent<UiText>(); }
-  UiButton& Button(const std::string& path) { return *game_->Get(path).GetComponent<UiButton>(); }
-  CommonCanvas& Canvas() { return *CommonCanvas::s_CommonCanvas; }
-  FooterPanel& Footer() { return *Canvas().footerPanel; }
   FooterMenu3& Menu3() { return *static_cast<FooterMenu3*>(Footer().menuList[3]); }
   FooterMenu4& Menu4() { return *static_cast<FooterMenu4*>(Footer().menuList[4]); }
   void OpenTab(int i) {
@@ -89,10 +45,6 @@ class BossesTest : public ::testing::Test {
     game_->RunSeconds(0.3);
   }
   static void ClearMap0(SaveData& r) { r.stageNumberList[0] = 50; }
-
-  MemoryPreferenceStore store_;
-  GameSettings settings_;
-  std::unique_ptr<GameHarness> game_;
 };
 
 // ---- area-boss panel and fight ------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "game/ui/footer_menus.h"
 #include "game/ui/footer_panel.h"
 #include "game/ui/header.h"
+#include "game_test_fixture.h"
 
 namespace orv {
 namespace {
@@ -32,56 +33,12 @@ namespace {
 constexpr const char* kBar = "CommonCanvas/Footer/FooterBar/";
 constexpr const char* kMenu2 = "CommonCanvas/Footer/FooterBar/MenuParent/Menus/Menu2/Menu2Content/";
 
-class EquipmentTest : public ::testing::Test {
+class EquipmentTest : public GameTest {
  protected:
-  void TearDown() override {
-    game_.reset();
-    SaveData::SetStore(nullptr);
-  }
-
-  // Title → start → the first map, with `prepare` run on the record first (tutorials all seen).
-  void Boot(const std::function<void(SaveData&)>& prepare = {}) {
-    SaveData::SetStore(&store_);
-    SaveData& record = SaveData::Instance();
-    record.tutorialBoolIntList.fill(1);
-    // A player past the first start, so the record's lists are not prepared over `prepare`.
-    record.firstGameSceneBoolInt = 1;
-    for (auto& e : record.friendDataList) e.emplace();
-    for (auto& e : record.skillDataList) e.emplace();
-    for (auto& e : record.soubiDataList) e.emplace();
-    for (auto& e : record.hihouDataList) e.emplace();
-    for (auto& e : record.bossKakeraList) e.emplace();
-    for (auto& e : record.areaBossKakeraList) e.emplace();
-    if (prepare) prepare(record);
-    SaveData::Save();
-    SaveData::SetStore(&store_);
-    HarnessOptions options;
-    options.install = [this](Engine& e) { InstallGame(e, settings_); };
-    game_ = std::make_unique<GameHarness>(std::move(options));
-    game_->backend().Services().language = "en-US";
-    game_->Boot(kTitleScene);
+  // Each tap lets the game run a frame after it.
+  void Tap(const std::string& path) override {
+    GameTest::Tap(path);
     game_->RunFrames(1);
-    Tap("TitleCanvas/StartButton");
-    ASSERT_TRUE(game_->RunUntil([&] { return CommonCanvas::s_CommonCanvas != nullptr; }, 2));
-    const std::string map = CommonCanvas::MapSceneName(SaveData::Instance().nowMapNumber);
-    ASSERT_TRUE(game_->RunUntil([&] { return game_->engine().Scenes().IsSceneLoaded(map); }, 3));
-    ASSERT_TRUE(game_->RunUntil([&] { return !game_->Get("CommonCanvas/TranditionPanel").ActiveSelf(); }, 3));
-    ASSERT_TRUE(game_->RunUntil(
-        [&] {
-          GameObject* loading = game_->Find("CommonCanvas/CommonLoadCanvas");
-          return !loading || !loading->ActiveInHierarchy();
-        },
-        3));
-  }
-
-  void Tap(const std::string& path) {
-    const RectF r = ComputeUiFrame(game_->Get(path)).Rect();
-    game_->Tap(r.x + r.w / 2, r.y + r.h / 2);
-    game_->RunFrames(1);
-  }
-  void OpenTab(int i) {
-    Tap(std::string(kBar) + "Tab" + std::to_string(i) + "/Button");
-    game_->RunSeconds(0.25);  // past the opening slide
   }
   void CloseMenu() {
     Tap(std::string(kBar) + "MenuParent/CloseButton");
@@ -108,7 +65,6 @@ class EquipmentTest : public ::testing::Test {
   }
   static void Own(SaveData& r, int e, int level, int shown = 2) { r.soubiDataList[static_cast<std::size_t>(e)] = SoubiData{shown, level}; }
 
-  FooterPanel& Footer() { return *CommonCanvas::s_CommonCanvas->footerPanel; }
   FooterMenu2& Menu() { return *game_->Get(std::string(kBar) + "MenuParent/Menus/Menu2").GetComponent<FooterMenu2>(); }
   SoubiContent& Entry(int e) { return *Menu().Content(e); }
   SoubiSlot& Slot(int s) { return *Menu().soubiSlotList[static_cast<std::size_t>(s)]; }
@@ -122,10 +78,6 @@ class EquipmentTest : public ::testing::Test {
     return game_->GetComponent<UiText>(std::string(kBar) + "MenuParent/Head/" + side).Text();
   }
   const SoubiMaster& Row(int e) { return CommonCanvas::s_CommonCanvas->soubiMasterTable.All()[static_cast<std::size_t>(e)]; }
-
-  MemoryPreferenceStore store_;
-  GameSettings settings_;
-  std::unique_ptr<GameHarness> game_;
 };
 
 TEST_F(EquipmentTest, StockCollectsOldestFirstThroughThePopupWithNewOnlyForAFirstCopy) {

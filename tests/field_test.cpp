@@ -16,6 +16,7 @@
 #include "game/field/touch_point.h"
 #include "game/scenes/game_scenes.h"
 #include "game/ui/common_canvas.h"
+#include "game_test_fixture.h"
 
 namespace orv {
 namespace {
@@ -23,29 +24,16 @@ namespace {
 // Map data grid size (Data/Field/Map<n>: 18 x 12 tiles).
 constexpr int kCols = 18, kRows = 12;
 
-class FieldTest : public ::testing::Test {
+class FieldTest : public GameTest {
  protected:
-  void TearDown() override {
-    game_.reset();
-    SaveData::SetStore(nullptr);
-  }
-
   // Boots to the record's map with every tutorial seen; `prepare` edits the record first.
-  void Boot(const std::function<void(SaveData&)>& prepare = {}) {
-    SaveData::SetStore(&store_);
-    SaveData::Instance().tutorialBoolIntList.fill(1);
-    if (prepare) prepare(SaveData::Instance());
-    SaveData::Save();
-    SaveData::SetStore(&store_);
-    HarnessOptions options;
-    options.install = [this](Engine& e) { InstallGame(e, settings_); };
-    game_ = std::make_unique<GameHarness>(std::move(options));
-    game_->backend().Services().language = "en-US";
-    game_->Boot(kTitleScene);
-    game_->RunFrames(1);
-    const RectF r = ComputeUiFrame(game_->Get("TitleCanvas/StartButton")).Rect();
-    game_->Tap(r.x + r.w / 2, r.y + r.h / 2);
-    ASSERT_TRUE(game_->RunUntil([&] { return CommonCanvas::s_CommonCanvas != nullptr; }, 2));
+  void Boot(const Prepare& prepare = {}) {
+    SaveRecord([&](SaveData& r) {
+      r.tutorialBoolIntList.fill(1);
+      if (prepare) prepare(r);
+    });
+    StartFromTitle();
+    if (HasFatalFailure()) return;
     WaitForMap(SaveData::Instance().nowMapNumber);
   }
 
@@ -64,10 +52,6 @@ class FieldTest : public ::testing::Test {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
   }
-
-  MemoryPreferenceStore store_;
-  GameSettings settings_;
-  std::unique_ptr<GameHarness> game_;
 };
 
 TEST_F(FieldTest, HeroStartsAtTheFirstStartPointWithTheCameraOnIt) {

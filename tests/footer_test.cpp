@@ -22,58 +22,26 @@
 #include "game/ui/hero_content.h"
 #include "game/ui/tutorial_panel.h"
 #include "game/ui/tradition_panel.h"
+#include "game_test_fixture.h"
 
 namespace orv {
 namespace {
 
 constexpr const char* kBar = "CommonCanvas/Footer/FooterBar/";
 
-class FooterTest : public ::testing::Test {
+class FooterTest : public GameTest {
  protected:
-  void TearDown() override {
-    game_.reset();
-    SaveData::SetStore(nullptr);
-  }
-
   // Boots to the first map. With `tutorialsSeen` the record already marks every tutorial, so no
   // popup stands in front of the footer.
   void Boot(bool tutorialsSeen = true) {
-    SaveData::SetStore(&store_);
-    if (tutorialsSeen) {
-      SaveData::Instance().tutorialBoolIntList.fill(1);
-      SaveData::Save();
-      SaveData::SetStore(&store_);
-    }
-    HarnessOptions options;
-    options.install = [this](Engine& e) { InstallGame(e, settings_); };
-    game_ = std::make_unique<GameHarness>(std::move(options));
-    game_->backend().Services().language = "en-US";
-    game_->Boot(kTitleScene);
-    game_->RunFrames(1);
-    Tap("TitleCanvas/StartButton");
-    ASSERT_TRUE(game_->RunUntil([&] { return CommonCanvas::s_CommonCanvas != nullptr; }, 2));
-    const std::string map = CommonCanvas::MapSceneName(SaveData::Instance().nowMapNumber);
-    ASSERT_TRUE(game_->RunUntil([&] { return game_->engine().Scenes().IsSceneLoaded(map); }, 3));
-    ASSERT_TRUE(game_->RunUntil([&] { return !game_->Get("CommonCanvas/TranditionPanel").ActiveSelf(); }, 3));
-    ASSERT_TRUE(game_->RunUntil(
-        [&] {
-          GameObject* loading = game_->Find("CommonCanvas/CommonLoadCanvas");
-          return !loading || !loading->ActiveInHierarchy();
-        },
-        3));
+    if (tutorialsSeen) SaveRecord([](SaveData& r) { r.tutorialBoolIntList.fill(1); });
+    else SaveData::SetStore(&store_);
+    StartFromTitle();
+    if (HasFatalFailure()) return;
+    ReachMap(CommonCanvas::MapSceneName(SaveData::Instance().nowMapNumber));
   }
 
-  void Tap(const std::string& path) {
-    const RectF r = ComputeUiFrame(game_->Get(path)).Rect();
-    game_->Tap(r.x + r.w / 2, r.y + r.h / 2);
-  }
   void TapBar(const std::string& path) { Tap(kBar + path); }
-  void OpenTab(int i) {
-    TapBar("Tab" + std::to_string(i) + "/Button");
-    game_->RunSeconds(0.25);  // past the opening slide
-  }
-
-  FooterPanel& Footer() { return *CommonCanvas::s_CommonCanvas->footerPanel; }
   Characters& Chars() { return *CommonCanvas::s_CommonCanvas->characters; }
   GameObject& Obj(const std::string& path) { return game_->Get(kBar + path); }
   UiText& Text(const std::string& path) { return *Obj(path).GetComponent<UiText>(); }
@@ -103,10 +71,6 @@ class FooterTest : public ::testing::Test {
     }
     Footer().Koushin();
   }
-
-  MemoryPreferenceStore store_;
-  GameSettings settings_;
-  std::unique_ptr<GameHarness> game_;
 };
 
 TEST(FooterLabels, LevelSizeLabels) {

@@ -26,6 +26,7 @@
 #include "game/ui/hero_content.h"
 #include "game/ui/hero_status_panel.h"
 #include "game/ui/jisseki_prefab.h"
+#include "game_test_fixture.h"
 
 namespace orv {
 namespace {
@@ -116,44 +117,24 @@ TEST_F(RecordRules, TheShopListIsEveryUnownedAvatarBelowThirtyAscending) {
 constexpr const char* kMenu0 = "CommonCanvas/Footer/FooterBar/MenuParent/Menus/Menu0/Menu0Content/";
 constexpr const char* kPanel = "CommonCanvas/DialogPanel/HeroStatusPanel/";
 
-class ProfileTest : public ::testing::Test {
+class ProfileTest : public GameTest {
  protected:
-  void TearDown() override {
-    game_.reset();
-    SaveData::SetStore(nullptr);
-  }
-
   // Boots to map `map` from a record that `prepare` may change first (tutorials already seen).
-  void Boot(const std::function<void(SaveData&)>& prepare = {}, int map = 0) {
-    SaveData::SetStore(&store_);
-    SaveData& r = SaveData::Instance();
-    r.tutorialBoolIntList.fill(1);
-    r.firstGameSceneBoolInt = 1;
-    r.nowMapNumber = map;
-    if (prepare) prepare(r);
-    SaveData::Save();
-    SaveData::SetStore(&store_);
-    HarnessOptions options;
-    options.install = [this](Engine& e) { InstallGame(e, settings_); };
-    game_ = std::make_unique<GameHarness>(std::move(options));
-    game_->backend().Services().language = "en-US";
-    game_->Boot(kTitleScene);
-    game_->RunFrames(1);
-    Tap("TitleCanvas/StartButton");
-    ASSERT_TRUE(game_->RunUntil([&] { return CommonCanvas::s_CommonCanvas != nullptr; }, 2));
-    ASSERT_TRUE(game_->RunUntil([&] { return game_->engine().Scenes().IsSceneLoaded(CommonCanvas::MapSceneName(map)); }, 3));
-    ASSERT_TRUE(game_->RunUntil([&] { return !game_->Get("CommonCanvas/TranditionPanel").ActiveSelf(); }, 3));
-    ASSERT_TRUE(game_->RunUntil(
-        [&] {
-          GameObject* loading = game_->Find("CommonCanvas/CommonLoadCanvas");
-          return !loading || !loading->ActiveInHierarchy();
-        },
-        3));
+  void Boot(const Prepare& prepare = {}, int map = 0) {
+    SaveRecord([&](SaveData& r) {
+      r.tutorialBoolIntList.fill(1);
+      r.firstGameSceneBoolInt = 1;
+      r.nowMapNumber = map;
+      if (prepare) prepare(r);
+    });
+    StartFromTitle();
+    if (HasFatalFailure()) return;
+    ReachMap(CommonCanvas::MapSceneName(map));
   }
 
-  void Tap(const std::string& path) {
-    const RectF r = ComputeUiFrame(game_->Get(path)).Rect();
-    game_->Tap(r.x + r.w / 2, r.y + r.h / 2);
+  // Each tap lets the game run a frame after it.
+  void Tap(const std::string& path) override {
+    GameTest::Tap(path);
     game_->RunFrames(1);
   }
   void OpenProfile() {
@@ -178,10 +159,6 @@ class ProfileTest : public ::testing::Test {
       if (auto* p = canvas.Child(i)->GetComponent<T>(); p && !canvas.Child(i)->IsDestroying()) out.push_back(p);
     return out;
   }
-
-  MemoryPreferenceStore store_;
-  GameSettings settings_;
-  std::unique_ptr<GameHarness> game_;
 };
 
 TEST_F(ProfileTest, ThePortraitOpensTheProfileWithNameStatusBonusAndGrid) {

@@ -20,6 +20,7 @@
 #include "game/ui/footer_menus.h"
 #include "game/ui/limit_kakin_content.h"
 #include "game/ui/shop_panel.h"
+#include "game_test_fixture.h"
 
 namespace orv {
 namespace {
@@ -39,41 +40,22 @@ TEST(LimitTime, WritesHoursMinutesSecondsWithoutLeadingZeros) {
 
 constexpr const char* kShop = "CommonCanvas/DialogPanel/ShopPanel/";
 
-class ShopTest : public ::testing::Test {
+class ShopTest : public GameTest {
  protected:
-  void TearDown() override {
-    game_.reset();
-    SaveData::SetStore(nullptr);
+  // Title → start → map 0 on a record with every tutorial seen, edited by `prepare`.
+  void Boot(const Prepare& prepare = {}) {
+    SaveRecord([&](SaveData& r) {
+      r.tutorialBoolIntList.fill(1);
+      if (prepare) prepare(r);
+    });
+    StartFromTitle();
+    if (HasFatalFailure()) return;
+    ReachMap("Map0");
   }
 
-  void Boot(const std::function<void(SaveData&)>& prepare = {}) {
-    SaveData::SetStore(&store_);
-    SaveData& r = SaveData::Instance();
-    r.tutorialBoolIntList.fill(1);
-    if (prepare) prepare(r);
-    SaveData::Save();
-    SaveData::SetStore(&store_);
-    HarnessOptions options;
-    options.install = [this](Engine& e) { InstallGame(e, settings_); };
-    game_ = std::make_unique<GameHarness>(std::move(options));
-    game_->backend().Services().language = "en-US";
-    game_->Boot(kTitleScene);
-    game_->RunFrames(1);
-    Tap("TitleCanvas/StartButton");
-    ASSERT_TRUE(game_->RunUntil([&] { return CommonCanvas::s_CommonCanvas != nullptr; }, 2));
-    ASSERT_TRUE(game_->RunUntil([&] { return game_->engine().Scenes().IsSceneLoaded("Map0"); }, 3));
-    ASSERT_TRUE(game_->RunUntil([&] { return !game_->Get("CommonCanvas/TranditionPanel").ActiveSelf(); }, 3));
-    ASSERT_TRUE(game_->RunUntil(
-        [&] {
-          GameObject* loading = game_->Find("CommonCanvas/CommonLoadCanvas");
-          return !loading || !loading->ActiveInHierarchy();
-        },
-        3));
-  }
-
-  void Tap(const std::string& path) {
-    const RectF r = ComputeUiFrame(game_->Get(path)).Rect();
-    game_->Tap(r.x + r.w / 2, r.y + r.h / 2);
+  // Each tap lets the game run a frame after it.
+  void Tap(const std::string& path) override {
+    GameTest::Tap(path);
     game_->RunFrames(1);
   }
   void TapObject(GameObject& obj) {
@@ -108,10 +90,6 @@ class ShopTest : public ::testing::Test {
     return n;
   }
   int SoubiRows() { return static_cast<int>(CommonCanvas::s_CommonCanvas->soubiMasterTable.All().size()); }
-
-  MemoryPreferenceStore store_;
-  GameSettings settings_;
-  std::unique_ptr<GameHarness> game_;
 };
 
 TEST_F(ShopTest, OffersAreTheLowestUnownedAvatarsAtTheirSquareAndRandomEquipmentCheaperByNumber) {

@@ -20,6 +20,7 @@
 #include "game/ui/footer_menus.h"
 #include "game/ui/footer_panel.h"
 #include "game/ui/skill_content.h"
+#include "game_test_fixture.h"
 
 namespace orv {
 namespace {
@@ -34,59 +35,30 @@ InputEvent AppEvent(InputEvent::Kind kind) {
   return e;
 }
 
-class SkillsTest : public ::testing::Test {
+class SkillsTest : public GameTest {
  protected:
-  void TearDown() override {
-    game_.reset();
-    SaveData::SetStore(nullptr);
-  }
-
   // Boots to the first map with every tutorial seen and the hero at `heroLevel`; `levels` are
-  // the skill levels already bought.
+  // the skill levels already bought. A second boot starts again from the record the first left.
   void Boot(int heroLevel, std::initializer_list<std::pair<int, int>> levels = {}) {
-    SaveData::SetStore(&store_);
     if (!booted_) {
-      SaveData& r = SaveData::Instance();
-      r.tutorialBoolIntList.fill(1);
-      r.heroLevel = heroLevel;
-      r.firstGameSceneBoolInt = 1;
-      for (auto& e : r.skillDataList) e.emplace();
-      for (auto& e : r.friendDataList) e.emplace();
-      for (auto& e : r.soubiDataList) e.emplace();
-      for (auto& e : r.hihouDataList) e.emplace();
-      for (auto& e : r.bossKakeraList) e.emplace();
-      for (auto& e : r.areaBossKakeraList) e.emplace();
-      for (const auto& [n, level] : levels) r.skillDataList[static_cast<std::size_t>(n)]->skillLevel = level;
-      SaveData::Save();
+      SaveRecord([&](SaveData& r) {
+        ReturningPlayer(r);
+        r.heroLevel = heroLevel;
+        for (const auto& [n, level] : levels) r.skillDataList[static_cast<std::size_t>(n)]->skillLevel = level;
+      });
+    } else {
       SaveData::SetStore(&store_);
     }
     booted_ = true;
-    HarnessOptions options;
-    options.install = [this](Engine& e) { InstallGame(e, settings_); };
-    game_ = std::make_unique<GameHarness>(std::move(options));
-    game_->backend().Services().language = "en-US";
-    game_->Boot(kTitleScene);
-    game_->RunFrames(1);
-    Tap(game_->Get("TitleCanvas/StartButton"));
-    ASSERT_TRUE(game_->RunUntil([&] { return CommonCanvas::s_CommonCanvas != nullptr; }, 2));
-    const std::string map = CommonCanvas::MapSceneName(SaveData::Instance().nowMapNumber);
-    ASSERT_TRUE(game_->RunUntil([&] { return game_->engine().Scenes().IsSceneLoaded(map); }, 3));
-    ASSERT_TRUE(game_->RunUntil([&] { return !game_->Get("CommonCanvas/TranditionPanel").ActiveSelf(); }, 4));
-    ASSERT_TRUE(game_->RunUntil(
-        [&] {
-          GameObject* loading = game_->Find("CommonCanvas/CommonLoadCanvas");
-          return !loading || !loading->ActiveInHierarchy();
-        },
-        3));
+    StartFromTitle();
+    if (HasFatalFailure()) return;
+    ReachMap(CommonCanvas::MapSceneName(SaveData::Instance().nowMapNumber), 4);
   }
 
+  using GameTest::Tap;
   void Tap(GameObject& obj) {
     const RectF r = ComputeUiFrame(obj).Rect();
     game_->Tap(r.x + r.w / 2, r.y + r.h / 2);
-  }
-  void OpenTab(int i) {
-    Tap(game_->Get(std::string(kBar) + "Tab" + std::to_string(i) + "/Button"));
-    game_->RunSeconds(0.25);
   }
   FooterMenu0& Menu0() { return *game_->Get(std::string(kBar) + "MenuParent/Menus/Menu0").GetComponent<FooterMenu0>(); }
   SkillContent& Row(int n) { return *Menu0().skillContentList.at(static_cast<std::size_t>(n)); }
@@ -104,9 +76,6 @@ class SkillsTest : public ::testing::Test {
     CommonCanvas::s_CommonCanvas->footerPanel->Koushin();
   }
 
-  MemoryPreferenceStore store_;
-  GameSettings settings_;
-  std::unique_ptr<GameHarness> game_;
   bool booted_ = false;
 };
 

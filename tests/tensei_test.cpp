@@ -26,6 +26,7 @@
 #include "game/ui/footer_panel.h"
 #include "game/ui/header.h"
 #include "game/ui/sound_manager.h"
+#include "game_test_fixture.h"
 #if __has_include("game/online/taisen_master.h")
 #include "game/online/taisen_master.h"
 #define TENSEI_TEST_HAS_TAISEN 1
@@ -38,54 +39,11 @@ constexpr const char* kPanel = "CommonCanvas/DialogPanel/TenseiPanel/";
 constexpr const char* kRowButton = "CommonCanvas/Footer/FooterBar/MenuParent/Menus/Menu0/Menu0Content/TenseiContent/TenseiButton";
 constexpr const char* kEffect = "CommonCanvas/TenseiEffect";
 
-class TenseiTest : public ::testing::Test {
+class TenseiTest : public GameTest {
  protected:
-  void TearDown() override {
-    game_.reset();
-    SaveData::SetStore(nullptr);
-  }
-
   // Boots a returning player (every tutorial seen) in English; `prepare` edits the stored record.
-  void Boot(const std::function<void(SaveData&)>& prepare = {}) {
-    SaveData::SetStore(&store_);
-    SaveData& record = SaveData::Instance();
-    record.tutorialBoolIntList.fill(1);
-    record.firstGameSceneBoolInt = 1;
-    for (auto& e : record.friendDataList) e.emplace();
-    for (auto& e : record.skillDataList) e.emplace();
-    for (auto& e : record.soubiDataList) e.emplace();
-    for (auto& e : record.hihouDataList) e.emplace();
-    for (auto& e : record.bossKakeraList) e.emplace();
-    for (auto& e : record.areaBossKakeraList) e.emplace();
-    if (prepare) prepare(record);
-    SaveData::Save();
-    SaveData::SetStore(&store_);
-    HarnessOptions options;
-    options.install = [this](Engine& e) { InstallGame(e, settings_); };
-    game_ = std::make_unique<GameHarness>(std::move(options));
-    game_->backend().Services().language = "en-US";
-    game_->Boot(kTitleScene);
-    game_->RunFrames(1);
-    Tap("TitleCanvas/StartButton");
-    ASSERT_TRUE(game_->RunUntil([&] { return CommonCanvas::s_CommonCanvas != nullptr; }, 2));
-    const std::string map = CommonCanvas::MapSceneName(SaveData::Instance().nowMapNumber);
-    ASSERT_TRUE(game_->RunUntil([&] { return game_->engine().Scenes().IsSceneLoaded(map); }, 3));
-    ASSERT_TRUE(game_->RunUntil([&] { return !game_->Get("CommonCanvas/TranditionPanel").ActiveSelf(); }, 4));
-    ASSERT_TRUE(game_->RunUntil(
-        [&] {
-          GameObject* loading = game_->Find("CommonCanvas/CommonLoadCanvas");
-          return !loading || !loading->ActiveInHierarchy();
-        },
-        3));
-  }
+  void Boot(const Prepare& prepare = {}) { GameTest::Boot(prepare, "en-US", 4); }
 
-  void Tap(const std::string& path) {
-    const RectF r = ComputeUiFrame(game_->Get(path)).Rect();
-    game_->Tap(r.x + r.w / 2, r.y + r.h / 2);
-  }
-  UiText& Text(const std::string& path) { return *game_->Get(path).GetComponent<UiText>(); }
-  UiButton& Button(const std::string& path) { return *game_->Get(path).GetComponent<UiButton>(); }
-  CommonCanvas& Canvas() { return *CommonCanvas::s_CommonCanvas; }
   TenseiPanel& Panel() { return *game_->Get(kPanel).GetComponent<TenseiPanel>(); }
   void OpenHeroMenu() {
     Tap("CommonCanvas/Footer/FooterBar/Tab0/Button");
@@ -127,10 +85,6 @@ class TenseiTest : public ::testing::Test {
     r.bossWinList[3] = 1;
     r.dropSoubiList[0] = 1;
   }
-
-  MemoryPreferenceStore store_;
-  GameSettings settings_;
-  std::unique_ptr<GameHarness> game_;
 };
 
 TEST_F(TenseiTest, RowOpensTheDialogOnlyOnceTheGateBossIsBeaten) {
