@@ -119,6 +119,38 @@ TEST_F(StartupTest, TitleShowsTheNameAndPlaysItsTune) {
   EXPECT_EQ(game_->engine().TargetFrameRate(), 60);  // the canvas sets 48 later
 }
 
+TEST_F(StartupTest, TheTitleSaysWhenTheStoredRecordCouldNotBeRead) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> flushedTexts;  // oldest first; the last one is the current text
+    bool restored;
+    bool lost;
+  };
+  const std::string good = SaveData().ToJson();
+  const Case cases[] = {
+      {"nothing stored", {}, false, false},
+      {"intact record", {good}, false, false},
+      {"damaged, last good copy kept", {good, "{\"heroLevel\": 3"}, true, false},
+      {"damaged, no good copy", {"not a record"}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_ = MemoryPreferenceStore();
+    for (const std::string& text : c.flushedTexts) {
+      store_.Set(SaveData::kSaveKey, text);
+      store_.Flush();
+    }
+    Launch();
+    game_->RunFrames(1);
+    EXPECT_EQ(game_->Get("TitleCanvas/RecordRestoredNotice").ActiveSelf(), c.restored);
+    EXPECT_EQ(game_->Get("TitleCanvas/RecordLostNotice").ActiveSelf(), c.lost);
+    if (c.restored) {
+      EXPECT_EQ(game_->GetComponent<UiText>("TitleCanvas/RecordRestoredNotice").Text(),
+                "Your saved game could not be read, so play continues from the last good save.");
+    }
+  }
+}
+
 TEST_F(StartupTest, FirstRunPreparesTheRecordBeforeTheTablesAndReachesMap0) {
   Launch();
   TapObject("TitleCanvas/StartButton");

@@ -14,6 +14,10 @@ void TitleMaster::Start() {
   SoundManager& sound = SoundManager::Instance();
   sound.SetVolume(record.bgmVolume, record.seVolume);
   sound.PlayBGM(3);
+  // The damaged text was kept aside; the player should know why their progress looks older.
+  const RecordOrigin origin = SaveData::Origin();
+  if (recordRestoredNotice) recordRestoredNotice->SetActive(origin == RecordOrigin::LastGoodCopy);
+  if (recordLostNotice) recordLostNotice->SetActive(origin == RecordOrigin::NewAfterDamage);
 }
 
 void TitleText::Start() {
@@ -28,7 +32,9 @@ void BuildTitleScene(Engine& engine) {
 
   LayoutRefs ui = LoadLayoutRefs(engine, "Layout/Shell/Title", nullptr);
   ui.Root().AddComponent<UiCanvas>();
-  ui.Root().AddComponent<TitleMaster>();
+  TitleMaster& master = ui.Root().AddComponent<TitleMaster>();
+  master.recordRestoredNotice = &ui.Object("RecordRestoredNotice");
+  master.recordLostNotice = &ui.Object("RecordLostNotice");
   ui.Object("TitleText").AddComponent<TitleText>().titleText = &ui.Get<UiText>("TitleText");
   backend.loadCanvas = ui.Object("LoadCanvas").SelfRef();
   ui.Button("StartButton", [] {

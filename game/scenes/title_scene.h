@@ -9,6 +9,10 @@ class UiText;
 
 class TitleMaster : public Component {
  public:
+  // Shown when the stored record could not be read: one when the last good copy was used, one
+  // when no readable copy was left and the game starts over.
+  GameObject* recordRestoredNotice = nullptr;
+  GameObject* recordLostNotice = nullptr;
   void Start() override;
 };
 
