@@ -16,10 +16,6 @@ namespace {
 
 constexpr int kMenuNumber = 3;
 
-std::size_t Lang() {
-  const int n = CommonCanvas::LOCALIZE_NUMBER;
-  return n >= 0 && n < 4 ? static_cast<std::size_t>(n) : 1;
-}
 
 template <class V>
 const typename V::value_type* At(const V& list, int i) {
@@ -92,7 +88,7 @@ bool AreaBossKakeraContent::Init(int num) {
 void BossKakeraContent::Fill(const LocalizedText& name, int abilityNumber, float abilityAmount, int kakera,
                              const char* pictureFolder, int pictureNumber) {
   const CommonCanvas& canvas = *CommonCanvas::s_CommonCanvas;
-  const std::size_t lang = Lang();
+  const std::size_t lang = CommonCanvas::Language();
   if (bossNameText) bossNameText->SetText(name[lang]);
   if (const AbilityMaster* a = At(canvas.abilityMasterTable.All(), abilityNumber)) {
     line_.clear();
@@ -151,7 +147,7 @@ void BossStatusPrefab::Init(int isTaisen, int bossNum, int kakera) {
   }
   const CommonCanvas* canvas = CommonCanvas::s_CommonCanvas;
   if (!canvas) return;
-  const std::size_t lang = Lang();
+  const std::size_t lang = CommonCanvas::Language();
   boss_rules::CardHp hp;
   if (boss_rules::IsAreaBossNumber(bossNum)) {
     const auto bosses = canvas->bossMasterTable.All();

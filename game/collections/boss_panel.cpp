@@ -19,10 +19,6 @@ namespace {
 constexpr Color kWhite{255, 255, 255, 255};
 constexpr Color kDark{80, 80, 80, 255};
 
-std::size_t Lang() {
-  const int n = CommonCanvas::LOCALIZE_NUMBER;
-  return n >= 0 && n < 4 ? static_cast<std::size_t>(n) : 1;
-}
 
 Sprite LoadOrNothing(Engine& engine, const std::string& path) {
   Resources& res = engine.GetResources();
@@ -60,7 +56,7 @@ void BossPanel::BossPanelInit(int bossTableNum) {
   bossTableNumber = bossTableNum;
   const SaveData& record = SaveData::Instance();
   const auto& t = Ability::totalAbilityList;
-  const std::size_t lang = Lang();
+  const std::size_t lang = CommonCanvas::Language();
 
   if (bossImage) bossImage->sprite = LoadOrNothing(GetEngine(), "AreaBoss/" + std::to_string(row->BossNumber));
   if (bossNameText) bossNameText->SetText(row->NameList[lang]);
@@ -129,7 +125,7 @@ void BossWinPanel::BossWinPanelInit(int bossNum, float t) {
   const BossMaster* row = At(bosses, bossNum);
   if (!row) return;
   SaveData& record = SaveData::Instance();
-  const std::size_t lang = Lang();
+  const std::size_t lang = CommonCanvas::Language();
 
   const Sprite picture = LoadOrNothing(GetEngine(), "AreaBoss/" + std::to_string(row->BossNumber));
   if (bossImage) bossImage->sprite = picture;

@@ -15,10 +15,6 @@ namespace {
 
 constexpr int kMenuNumber = 4;
 
-std::size_t Lang() {
-  const int n = CommonCanvas::LOCALIZE_NUMBER;
-  return n >= 0 && n < 4 ? static_cast<std::size_t>(n) : 1;
-}
 
 template <class V>
 const typename V::value_type* At(const V& list, int i) {
@@ -54,7 +50,7 @@ int HihouContent::Init(int num) {
     Object().SetActive(false);
     return 0;
   }
-  const std::size_t lang = Lang();
+  const std::size_t lang = CommonCanvas::Language();
   if (hihouImage)
     if (const Sprite* s = At(canvas->hihouImageList, num)) hihouImage->sprite = *s;
   if (hihouNameText) hihouNameText->SetText(row->NameList[lang]);
@@ -128,7 +124,7 @@ void HihouGetPanel::Init() {
   SaveData::Save();
 
   const HihouMaster& row = rows[static_cast<std::size_t>(num)];
-  const std::size_t lang = Lang();
+  const std::size_t lang = CommonCanvas::Language();
   if (hihouImage)
     if (const Sprite* s = At(canvas->hihouImageList, num)) hihouImage->sprite = *s;
   if (hihouNameText) hihouNameText->SetText(row.NameList[lang]);

@@ -15,11 +15,6 @@
 namespace orv {
 namespace {
 
-int Language() {
-  const int n = CommonCanvas::LOCALIZE_NUMBER;
-  return n >= 0 && n < 4 ? n : 1;
-}
-
 const Sprite* SpriteAt(const std::vector<Sprite>& list, int i) {
   return i >= 0 && static_cast<std::size_t>(i) < list.size() ? &list[static_cast<std::size_t>(i)] : nullptr;
 }
@@ -96,7 +91,7 @@ bool SoubiContent::Init(int i) {
   const CommonCanvas* canvas = CommonCanvas::s_CommonCanvas;
   const auto rows = canvas->soubiMasterTable.All();
   const SoubiMaster& row = rows[static_cast<std::size_t>(i)];
-  const int lang = Language();
+  const int lang = CommonCanvas::Language();
   if (thisButton) thisButton->SetPressable(true);
   SetColor(thisImage, FooterMenu2::miSoubiColor);
   if (const Sprite* s = SpriteAt(canvas->soubiImageList, i); s && soubiImage) soubiImage->sprite = *s;
@@ -162,7 +157,7 @@ void SoubiSlot::Init(int num) {
     if (thisButton) thisButton->SetPressable(false);
     if (disableImage) disableImage->SetActive(true);
     if (disableText) {
-      lockLine_.assign(s1[static_cast<std::size_t>(Language())]);
+      lockLine_.assign(s1[static_cast<std::size_t>(CommonCanvas::Language())]);
       lockLine_.append(std::to_string(kaihouAmount));
       disableText->SetText(lockLine_);
     }

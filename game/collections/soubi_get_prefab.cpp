@@ -15,11 +15,6 @@
 namespace orv {
 namespace {
 
-int Language() {
-  const int n = CommonCanvas::LOCALIZE_NUMBER;
-  return n >= 0 && n < 4 ? n : 1;
-}
-
 const Sprite* SpriteAt(const std::vector<Sprite>& list, int i) {
   return i >= 0 && static_cast<std::size_t>(i) < list.size() ? &list[static_cast<std::size_t>(i)] : nullptr;
 }
@@ -72,7 +67,7 @@ void SoubiGetPrefab::Init(int getNum) {
   if (canvas) rows = canvas->soubiMasterTable.All();
   if (getNum >= 0 && static_cast<std::size_t>(getNum) < rows.size()) {
     const SoubiMaster& row = rows[static_cast<std::size_t>(getNum)];
-    if (soubiNameText) soubiNameText->SetText(row.NameList[static_cast<std::size_t>(Language())]);
+    if (soubiNameText) soubiNameText->SetText(row.NameList[static_cast<std::size_t>(CommonCanvas::Language())]);
     if (const Sprite* s = SpriteAt(canvas->soubiImageList, getNum); s && soubiImage) soubiImage->sprite = *s;
     if (const Sprite* s = SpriteAt(canvas->rareFrameImageList, row.RareRate); s && rareFrame) rareFrame->sprite = *s;
   }

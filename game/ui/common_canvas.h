@@ -39,6 +39,10 @@ class CommonCanvas : public Component, public MasterTables {
  public:
   static inline CommonCanvas* s_CommonCanvas = nullptr;
   static inline int LOCALIZE_NUMBER = 1;
+  // LOCALIZE_NUMBER as an index into four-language texts; a value out of range reads as English.
+  static std::size_t Language() {
+    return LOCALIZE_NUMBER >= 0 && LOCALIZE_NUMBER < 4 ? static_cast<std::size_t>(LOCALIZE_NUMBER) : 1;
+  }
 
   MainPanel* mainPanel = nullptr;
   Characters* characters = nullptr;

@@ -14,15 +14,6 @@
 #include "game/ui/common_canvas.h"
 
 namespace orv {
-namespace {
-
-int Language() {
-  const int n = CommonCanvas::LOCALIZE_NUMBER;
-  return n >= 0 && n < 4 ? n : 1;
-}
-
-}  // namespace
-
 SoubiContent* FooterMenu2::Content(int num) const {
   if (num < 0 || static_cast<std::size_t>(num) >= soubiContentList.size()) return nullptr;
   return soubiContentList[static_cast<std::size_t>(num)];
@@ -38,7 +29,7 @@ void FooterMenu2::Init(int num) {
     if (contentParent)
       for (std::size_t i = 0; i < contentParent->ChildCount(); ++i)
         if (auto* entry = contentParent->Child(i)->GetComponent<SoubiContent>()) soubiContentList.push_back(entry);
-    rightString = footerTopStringList[static_cast<std::size_t>(Language())];
+    rightString = footerTopStringList[static_cast<std::size_t>(CommonCanvas::Language())];
     isFirstInited = true;
   }
 

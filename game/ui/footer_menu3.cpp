@@ -13,11 +13,6 @@
 namespace orv {
 namespace {
 
-std::size_t Lang() {
-  const int n = CommonCanvas::LOCALIZE_NUMBER;
-  return n >= 0 && n < 4 ? static_cast<std::size_t>(n) : 1;
-}
-
 void SetTabColor(UiButton* tab, Color c) {
   if (!tab) return;
   if (auto* image = tab->Object().GetComponent<UiImage>()) image->color = c;
@@ -57,7 +52,7 @@ void FooterMenu3::Init(int num) {
   for (const auto& k : record.areaBossKakeraList)
     if (k) pieces += k->kakera;
 
-  const std::size_t lang = Lang();
+  const std::size_t lang = CommonCanvas::Language();
   if (bossGetAmountText) {
     text_.assign(s1[lang]);
     text_ += std::to_string(c1);

@@ -15,21 +15,12 @@
 #include "game/ui/sound_manager.h"
 
 namespace orv {
-namespace {
-
-std::size_t Lang() {
-  const int n = CommonCanvas::LOCALIZE_NUMBER;
-  return n >= 0 && n < 4 ? static_cast<std::size_t>(n) : 1;
-}
-
-}  // namespace
-
 void FooterMenu4::Init(int num) {
   if (!isFirstInited) {
     if (!CommonCanvas::s_CommonCanvas) return;
     isFirstInited = true;
     if (makeContents) makeContents(*this);
-    rightString = footerTopStringList[Lang()];
+    rightString = footerTopStringList[CommonCanvas::Language()];
   }
   int sum = 0, owned = 0;
   for (std::size_t i = 0; i < hihouContentList.size(); ++i) {

@@ -25,11 +25,6 @@
 namespace orv {
 namespace {
 
-int Language() {
-  const int n = CommonCanvas::LOCALIZE_NUMBER;
-  return n >= 0 && n < 4 ? n : 1;
-}
-
 // The skill reset needs the skills' waiting times; until the skills land it stays not pressable.
 template <class S>
 constexpr bool kSkillResetExists = requires(S& s) { s.SetSkillTaikiOff(); };
@@ -56,7 +51,7 @@ std::string FooterMenu0::SelectLevelText(int levelUpTani) {
 void FooterMenu0::Init(int num) {
   menuNum = num;
   if (heroContent) leftString = heroContent->Init();
-  rightString = footerTopStringList[static_cast<std::size_t>(Language())];
+  rightString = footerTopStringList[static_cast<std::size_t>(CommonCanvas::Language())];
   if (skillContentList.empty() && makeSkillRow) {
     CommonCanvas* canvas = CommonCanvas::s_CommonCanvas;
     const std::size_t n = canvas && canvas->skillMaster ? canvas->skillMaster->skillList.size() : 0;
@@ -106,7 +101,7 @@ void FooterMenu1::Init(int num) {
     if (contentParent)
       for (std::size_t i = 0; i < contentParent->ChildCount(); ++i)
         if (auto* row = contentParent->Child(i)->GetComponent<FriendContent>()) friendContentList.push_back(row);
-    leftString = footerTopStringList[static_cast<std::size_t>(Language())];
+    leftString = footerTopStringList[static_cast<std::size_t>(CommonCanvas::Language())];
     isFirstInited = true;
   }
   if (friendContentList.empty()) {

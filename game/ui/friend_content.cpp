@@ -17,11 +17,6 @@
 namespace orv {
 namespace {
 
-int Language() {
-  const int n = CommonCanvas::LOCALIZE_NUMBER;
-  return n >= 0 && n < 4 ? n : 1;
-}
-
 const Sprite* SpriteAt(const std::vector<Sprite>& list, int i) {
   return i >= 0 && static_cast<std::size_t>(i) < list.size() ? &list[static_cast<std::size_t>(i)] : nullptr;
 }
@@ -44,7 +39,7 @@ DamageSet FriendContent::Init(int num) {
   Characters& characters = *canvas->characters;
   const FriendMaster& row = characters.FriendRow(num);
   const FriendData& data = Characters::FriendRecord(num);
-  const int lang = Language();
+  const int lang = CommonCanvas::Language();
 
   ContentCheck();
   if (data.friendLevel != 0) CheckOnOffButton();
@@ -79,7 +74,7 @@ void FriendContent::ContentCheck() {
   characters.CheckFriendLevelUp(friendNum);
   const LevelUpContent& offer = characters.friendLevelUpContentList.at(static_cast<std::size_t>(friendNum));
   const bool hired = Characters::FriendRecord(friendNum).friendLevel != 0;
-  const std::string& label = footerTopStringList[static_cast<std::size_t>(Language())];
+  const std::string& label = footerTopStringList[static_cast<std::size_t>(CommonCanvas::Language())];
   needGoldText->SetText(DamageCalcMaster::CalcTani(offer.totalNeedGold));
   if (offer.isEnableLevelUp) {
     newImage->SetActive(!hired);

@@ -11,15 +11,6 @@
 #include "game/ui/sound_manager.h"
 
 namespace orv {
-namespace {
-
-int Language() {
-  const int n = CommonCanvas::LOCALIZE_NUMBER;
-  return n >= 0 && n < 4 ? n : 1;
-}
-
-}  // namespace
-
 void HeroContent::Awake() {
   // One row per run: a new run loads the portrait frames afresh.
   isGotHeroImage = false;
@@ -51,7 +42,7 @@ void HeroContent::ContentCheck() {
   Characters& characters = *canvas->characters;
   characters.CheckHeroLevelUp();
   const LevelUpContent& offer = characters.heroLevelUpContent;
-  const std::string& label = footerTopStringList[static_cast<std::size_t>(Language())];
+  const std::string& label = footerTopStringList[static_cast<std::size_t>(CommonCanvas::Language())];
   needGoldText->SetText(DamageCalcMaster::CalcTani(offer.totalNeedGold));
   if (offer.isEnableLevelUp) {
     if (SaveData::Instance().heroLevel == 1) {

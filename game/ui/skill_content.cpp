@@ -19,11 +19,6 @@
 namespace orv {
 namespace {
 
-std::size_t Language() {
-  const int n = CommonCanvas::LOCALIZE_NUMBER;
-  return static_cast<std::size_t>(n >= 0 && n < 4 ? n : 1);
-}
-
 SkillMaster* Master() {
   CommonCanvas* canvas = CommonCanvas::s_CommonCanvas;
   return canvas ? canvas->skillMaster : nullptr;
@@ -63,7 +58,7 @@ void SkillContent::Init(int num) {
   if (!master || num < 0 || static_cast<std::size_t>(num) >= master->skillList.size()) return;
   const Skill& s = master->skillList[static_cast<std::size_t>(num)];
   const SaveData& record = SaveData::Instance();
-  const std::size_t lang = Language();
+  const std::size_t lang = CommonCanvas::Language();
   const int level = SkillLevel(num);
 
   nameText->SetText(s.nameList[lang]);
