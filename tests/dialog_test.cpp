@@ -164,7 +164,9 @@ TEST_F(DialogTest, EachOpeningLocksTheBackgroundForItsOwnTime) {
   for (const Case& c : cases) {
     c.open();
     ASSERT_TRUE(dialogs().IsOpen()) << c.name;
-    if (c.dialog) EXPECT_EQ(c.dialog->inits, 1) << c.name;
+    if (c.dialog) {
+      EXPECT_EQ(c.dialog->inits, 1) << c.name;
+    }
     EXPECT_FALSE(dialogs().panelBgButton->Pressable()) << c.name;
     const double opened = game_->engine().GameTime();
     ASSERT_TRUE(game_->RunUntil([&] { return dialogs().panelBgButton->Pressable(); }, 5)) << c.name;
@@ -216,9 +218,13 @@ TEST_F(DialogTest, VolumesStepWithinZeroAndTenAndReachTheChannelsUnsaved) {
     EXPECT_EQ(Text(options().bgmText), std::to_string(c.bgm));
     EXPECT_EQ(Text(options().seText), std::to_string(c.se));
     EXPECT_EQ(sound.BGMsource->mute(), c.bgm == 0);
-    if (c.bgm != 0) EXPECT_FLOAT_EQ(sound.BGMsource->volume(), c.bgm / 10.0f);
+    if (c.bgm != 0) {
+      EXPECT_FLOAT_EQ(sound.BGMsource->volume(), c.bgm / 10.0f);
+    }
     EXPECT_EQ(sound.SEsources[0]->mute(), c.se == 0);
-    if (c.se != 0) EXPECT_FLOAT_EQ(sound.SEsources[0]->volume(), c.se / 10.0f);
+    if (c.se != 0) {
+      EXPECT_FLOAT_EQ(sound.SEsources[0]->volume(), c.se / 10.0f);
+    }
   }
   EXPECT_EQ(store_.Flushed(SaveData::kSaveKey).value(), storedBefore);
 
@@ -351,8 +357,9 @@ TEST_F(DialogTest, FramesFollowTheStrengtheningTiersOnTheDialogAndTheBattlePortr
     ally.kyokaLevel = c.kyoka;
     dialogs().OpenFriendStatusPanel(0);
     EXPECT_EQ(friendPanel().rareFrame->sprite, canvas.rareFrameImageList[static_cast<std::size_t>(c.tier)]) << c.kyoka;
-    if (portrait->rareFrameImage)
+    if (portrait->rareFrameImage) {
       EXPECT_EQ(portrait->rareFrameImage->sprite, canvas.rareFrameImageList[static_cast<std::size_t>(c.tier)]) << c.kyoka;
+    }
     EXPECT_EQ(Text(friendPanel().kyokaAmountText) == "+MAX", c.kyoka == 100) << c.kyoka;
     dialogs().CloseDialogPanel();
   }

@@ -24,7 +24,7 @@ enum class Axes : std::uint8_t { X = 1, Y = 2, XY = 3 };
 struct TweenOptions {
   double delay = 0;
   Ease ease = Ease::Linear;
-  std::function<void()> onComplete;
+  std::function<void()> onComplete{};
 };
 
 void ScaleTo(GameObject& obj, Vec2 scale, double seconds, TweenOptions options = {}, Axes axes = Axes::XY);
@@ -50,7 +50,7 @@ class TweenRunner {
     bool live = false;
     Vec2 from, to;  // shakes: from = rest value, to = amount
     double delay = 0, duration = 0, elapsed = 0;
-    std::function<void()> onComplete;
+    std::function<void()> onComplete{};
   };
 
   explicit TweenRunner(std::uint64_t seed = 0x5eed) : rng_(seed | 1) {}

@@ -79,7 +79,9 @@ TEST(TouchPointWalk, WalksAtSpeedWithoutOvershootAndHidesMarkerNearTarget) {
     EXPECT_LE(x - last, 0.03f + 1e-5f);
     EXPECT_LE(x, target.x + 1e-5f);
     if (!f.marker().ActiveSelf() && target.x - x > 0.05f) hidBeforeArrival = true;
-    if (f.marker().ActiveSelf()) EXPECT_GE(target.x - x, 0.12f - 1e-4f);
+    if (f.marker().ActiveSelf()) {
+      EXPECT_GE(target.x - x, 0.12f - 1e-4f);
+    }
     last = x;
   }
   EXPECT_FLOAT_EQ(f.hero().WorldPosition().x, target.x);
