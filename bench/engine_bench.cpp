@@ -2,23 +2,9 @@
 // of the measured frames (steady state should allocate nothing).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/alloc_counter.h"
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/core/engine.h"
-
-namespace {
-std::atomic<long> g_allocs{0};
-}
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -52,9 +38,9 @@ void BM_ComponentUpdate(benchmark::State& state) {
   engine.Step();  // Start
   long allocs = 0, frames = 0;
   for (auto _ : state) {
-    const long before = g_allocs.load();
+    const long before = orv::bench::AllocCount();
     for (int f = 0; f < 1000; ++f) engine.Step();
-    allocs += g_allocs.load() - before;
+    allocs += orv::bench::AllocCount() - before;
     frames += 1000;
   }
   state.counters["ns_per_update"] =
@@ -74,9 +60,9 @@ void BM_SequenceResume(benchmark::State& state) {
   engine.Step();
   long allocs = 0, frames = 0;
   for (auto _ : state) {
-    const long before = g_allocs.load();
+    const long before = orv::bench::AllocCount();
     for (int f = 0; f < 100; ++f) engine.Step();
-    allocs += g_allocs.load() - before;
+    allocs += orv::bench::AllocCount() - before;
     frames += 100;
   }
   state.counters["ns_per_resume"] =

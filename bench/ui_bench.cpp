@@ -2,25 +2,11 @@
 // with 200 bodies, with the allocation count of the measured iterations (steady state: none).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/alloc_counter.h"
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/ui/layers.h"
 #include "engine/ui/ui_scroll_view.h"
 #include "engine/ui/ui_widgets.h"
-
-namespace {
-std::atomic<long> g_allocs{0};
-}
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -66,10 +52,10 @@ void BM_HitTest2000Widgets(benchmark::State& state) {
   // Points near the bottom-left hit late siblings early; the far right misses every row.
   const Vec2 points[] = {{10, 10}, {200, 400}, {449, 799}, {449.5f, 5}};
   for (const Vec2& p : points) benchmark::DoNotOptimize(s.layers.ui.HitTest(p));
-  const long before = g_allocs.load();
+  const long before = orv::bench::AllocCount();
   std::size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(s.layers.ui.HitTest(points[i++ & 3]));
-  state.counters["allocs"] = static_cast<double>(g_allocs.load() - before);
+  state.counters["allocs"] = static_cast<double>(orv::bench::AllocCount() - before);
 }
 BENCHMARK(BM_HitTest2000Widgets);
 
@@ -78,13 +64,13 @@ void BM_Draw2000Widgets(benchmark::State& state) {
   DrawList out;
   out.commands.reserve(8192);
   s.layers.ui.Render(out);
-  const long before = g_allocs.load();
+  const long before = orv::bench::AllocCount();
   for (auto _ : state) {
     out.clear();
     s.layers.ui.Render(out);
     benchmark::DoNotOptimize(out.commands.data());
   }
-  state.counters["allocs"] = static_cast<double>(g_allocs.load() - before);
+  state.counters["allocs"] = static_cast<double>(orv::bench::AllocCount() - before);
   state.counters["commands"] = static_cast<double>(out.commands.size());
 }
 BENCHMARK(BM_Draw2000Widgets);
@@ -120,12 +106,12 @@ void BM_PhysicsStep200Bodies(benchmark::State& state) {
   for (int i = 0; i < 100; ++i) engine.Step();  // settle, grow the contact queues
   std::vector<Drift*> drifters;
   engine.FindObjectsOfType(drifters);
-  const long before = g_allocs.load();
+  const long before = orv::bench::AllocCount();
   for (auto _ : state) {
     for (Drift* d : drifters) d->FixedUpdate();
     layers.physics.FixedStep(0.02);
   }
-  state.counters["allocs"] = static_cast<double>(g_allocs.load() - before);
+  state.counters["allocs"] = static_cast<double>(orv::bench::AllocCount() - before);
 }
 BENCHMARK(BM_PhysicsStep200Bodies);
 
