@@ -26,6 +26,7 @@
 #include "game/scenes/game_scenes.h"
 #include "game/ui/common_canvas.h"
 #include "game/ui/header.h"
+#include "game/ui/notice.h"
 
 namespace orv {
 namespace {
@@ -155,6 +156,9 @@ TEST_F(BattleTest, ALostBossIsFarmedBelowUntilTheChallengeButton) {
   game_->RunSeconds(10.5);  // the clock runs out
   ASSERT_TRUE(game_->RunUntil([&] { return MainPanel::isTapEnable; }, 1));
   EXPECT_FALSE(MainPanel::isBossBattle);
+  Notice& notice = *game_->engine().FindObjectOfType<Notice>();
+  EXPECT_TRUE(notice.IsShown());
+  EXPECT_EQ(notice.ShownText(), "Time up! Tap \"Fight boss\" to try again");
   EXPECT_TRUE(panel_->isWaitBossBattle);
   EXPECT_EQ(Stage(), 28);
   EXPECT_EQ(StageText(), "29/50");
@@ -172,6 +176,9 @@ TEST_F(BattleTest, ALostBossIsFarmedBelowUntilTheChallengeButton) {
     EXPECT_NEAR(Ratio(farmHp, panel_->maxD), 1.0f, 1e-6f);
     EXPECT_TRUE(TheHeader().bossBattleButton->ActiveSelf());
   }
+  // The taps above landed while the message lay over the battle; it goes away by itself.
+  game_->RunSeconds(2.5);
+  EXPECT_FALSE(notice.IsShown());
 
   TheHeader().PressBossBattleButton();
   EXPECT_FALSE(MainPanel::isTapEnable);
@@ -191,6 +198,7 @@ TEST_F(BattleTest, GivingUpAndBeatingTheBossRestoreTheStageEnemy) {
   TheHeader().PressBossLoseButton();
   ASSERT_TRUE(game_->RunUntil([&] { return MainPanel::isTapEnable; }, 1));
   EXPECT_EQ(Stage(), 8);
+  EXPECT_FALSE(game_->engine().FindObjectOfType<Notice>()->IsShown());  // a retreat is not a time-up
   EXPECT_NEAR(Ratio(stageGold, panel_->addGold), 1.0f, 1e-6f);  // the boss stage itself adds no growth
 
   TheHeader().PressBossBattleButton();

@@ -24,6 +24,7 @@
 #include "game/ui/common_canvas.h"
 #include "game/ui/footer_panel.h"
 #include "game/ui/header.h"
+#include "game/ui/notice.h"
 #include "game/ui/sound_manager.h"
 
 namespace orv {
@@ -129,7 +130,11 @@ void MainPanel::Update() {
                                                    taisen, isBossBattle || isAreaBossBattle);
   if (tick.ran) {
     bossTimer = tick.bossTimer;
-    if (tick.lost) BossLose();
+    if (tick.lost) {
+      // Retreat ends the fight through BossLose as well; only the clock running out is a "time up".
+      Notice::Show(engine, isAreaBossBattle ? "areaBossTimeUp" : "bossTimeUp");
+      BossLose();
+    }
     if (Header* header = TheHeader()) header->SetTimeBar(maxBossTime > 0 ? bossTimer / maxBossTime : 0, bossTimer);
   }
 

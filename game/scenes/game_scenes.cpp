@@ -31,6 +31,7 @@
 #include "game/ui/header.h"
 #include "game/ui/hero_status_panel.h"
 #include "game/ui/limit_kakin_content.h"
+#include "game/ui/notice.h"
 #include "game/ui/shop_panel.h"
 #include "game/ui/tradition_panel.h"
 
@@ -81,6 +82,7 @@ void BuildLoadScene(Engine& engine) {
   canvas.taisenPanel = &BuildTaisenPanel(engine, ui.Object("TaisenPanel"));
   BuildTaisenKakuninPanel(engine, *canvas.dialogPanel);
   RegisterTaisenTemplates(engine);
+  BuildNotice(engine, ui.Object("Notice"));
   TranditionPanel& cover = ui.Object("TranditionPanel").AddComponent<TranditionPanel>();
   cover.stageNameText = &ui.Get<UiText>("TranditionPanel/StageNameText");
   canvas.tranditionPanel = &cover;
