@@ -107,6 +107,12 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
       (flag == "--ad-app-id" ? out.adAppId : flag == "--ad-banner-id" ? out.adBannerId : out.adInterstitialId) = value;
     } else if (flag == "--dev") {
       out.dev = true;
+    } else if (flag == "--seed") {
+      if (!needValue()) return false;
+      std::uint64_t seed = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
+      if (value.empty() || ec != std::errc{} || end != value.data() + value.size()) return bad("expected a whole number");
+      out.seed = seed;
     } else if (flag == "--width") {
       if (!needValue()) return false;
       if (!toInt(value, 90, 16384, out.backend.windowWidth)) return bad("expected a width in pixels (90 or more)");
@@ -131,6 +137,8 @@ std::string appUsage(const std::string& program) {
   --width N --height N window size in pixels (default 540 x 960)
   --mute               no sound
   --dev                the developer operations of the game
+  --seed N             fix the random generator's seed to replay a run
+                       (default: a fresh seed from the system at every launch)
   --server URL         the game server's base address
                        (default: $ORVANE_SERVER_URL, else http://127.0.0.1:8080)
   --store-url URL      the store page shared and opened by the review prompt

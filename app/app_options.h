@@ -1,5 +1,7 @@
 #pragma once
 // Command-line flags of the desktop program.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ struct AppOptions {
   std::string sample = "backend";
 #endif
   bool dev = false;  // the game's developer operations
+  std::optional<std::uint64_t> seed;  // --seed: the random generator's seed; empty: from the OS
   std::string serverUrl;  // the game server's base address (--server, else $ORVANE_SERVER_URL, else loopback)
   // The store link page (--store-url, else $ORVANE_STORE_URL, else the game's default) and the ad ids.
   std::string storeUrl;

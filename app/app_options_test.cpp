@@ -39,6 +39,9 @@ TEST(AppOptions, EveryFlagInBothSpellings) {
   EXPECT_EQ(parse({"--sample", "backend"}).sample, "backend");
   EXPECT_FALSE(parse({}).dev);
   EXPECT_TRUE(parse({"--dev"}).dev);
+  EXPECT_FALSE(parse({}).seed.has_value());  // from the OS at launch
+  EXPECT_EQ(parse({"--seed", "42"}).seed, 42u);
+  EXPECT_EQ(parse({"--seed=18446744073709551615"}).seed, 18446744073709551615u);
 }
 
 TEST(AppOptions, DataDirFollowsXdg) {
@@ -86,6 +89,8 @@ TEST(AppOptions, BadInputIsRefusedWithAReason) {
                         Case{{"--server", "example.org"}, "--server: expected an http:// or https:// address, got \"example.org\""},
                         Case{{"--server", "ftp://x"}, "--server: expected an http:// or https:// address, got \"ftp://x\""},
                         Case{{"--store-url", "store"}, "--store-url: expected an http:// or https:// address, got \"store\""},
+                        Case{{"--seed", "-1"}, "--seed: expected a whole number, got \"-1\""},
+                        Case{{"--seed", "7s"}, "--seed: expected a whole number, got \"7s\""},
                         Case{{"--fast"}, "unknown option \"--fast\""},
 #if defined(ORVANE_HAVE_GAME)
                         Case{{"--sample", "title"}, "--sample: expected game, engine or backend, got \"title\""},

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
       game.resourceRoots = {ORVANE_SOURCE_ASSETS, ORVANE_GENERATED_ASSETS};
       game.dataFolder = options.dataDir;
       game.settings.dev = options.dev;
+      game.seed = options.seed;
       game.settings.serverUrl = options.serverUrl;
       if (!options.storeUrl.empty()) game.settings.storeUrl = options.storeUrl;
       if (!options.adAppId.empty()) game.settings.adAppId = options.adAppId;

@@ -2,11 +2,22 @@
 
 #include <algorithm>
 #include <exception>
+#include <random>
 
 namespace orv {
 
 namespace {
 constexpr std::size_t kReserve = 1024;
+
+EngineOptions WithSeed(EngineOptions options) {
+  if (!options.randomSeed) options.randomSeed = OsRandomSeed();
+  return options;
+}
+}  // namespace
+
+std::uint64_t OsRandomSeed() {
+  std::random_device device;  // the kernel's random source on our platforms
+  return (static_cast<std::uint64_t>(device()) << 32) ^ device();
 }
 
 // ---- hook lists ----
@@ -40,13 +51,14 @@ void Engine::HookList<H>::Compact() {
 
 Engine::Engine(Backend& backend, EngineOptions options)
     : backend_(backend),
-      options_(std::move(options)),
+      options_(WithSeed(std::move(options))),
       resources_(options_.resourceRoots),
       scenes_(*this),
-      tweens_(options_.randomSeed),
+      tweens_(*options_.randomSeed),
       fixedStep_(options_.fixedStep),
       targetFrameRate_(options_.targetFrameRate),
-      rng_(options_.randomSeed * 0x9E3779B97F4A7C15ull | 1) {
+      seed_(*options_.randomSeed),
+      rng_(seed_ * 0x9E3779B97F4A7C15ull | 1) {
   objects_.reserve(kReserve);
   roots_.reserve(kReserve);
   live_.reserve(kReserve);
@@ -321,6 +333,12 @@ void Engine::Broadcast(void (*fn)(Component&, bool), bool arg) {
     if (live_[i]->IsActiveAndEnabled()) fn(*live_[i], arg);
 }
 
+void Engine::GoToBackground() {
+  if (inBackground_) return;
+  inBackground_ = true;
+  Broadcast([](Component& c, bool) { c.OnApplicationPause(true); }, true);
+}
+
 void Engine::DispatchEvents() {
   pointer_.pressed = pointer_.released = false;
   for (const InputEvent& e : events_) {
@@ -336,12 +354,16 @@ void Engine::DispatchEvents() {
         pointer_.position = {e.x, e.y};
         break;
       case InputEvent::Kind::Background:
-        Broadcast([](Component& c, bool) { c.OnApplicationPause(true); }, true);
+        GoToBackground();
         break;
       case InputEvent::Kind::Foreground:
+        if (!inBackground_) break;
+        inBackground_ = false;
         Broadcast([](Component& c, bool) { c.OnApplicationPause(false); }, false);
         break;
       case InputEvent::Kind::Quit:
+        // A closed window sends no background event; the game still saves as when going away.
+        GoToBackground();
         Broadcast([](Component& c, bool) { c.OnApplicationQuit(); }, false);
         quitRequested_ = true;
         break;
@@ -355,7 +377,8 @@ void Engine::DispatchEvents() {
 
 void Engine::Step() {
   double dt = backend_.waitNextFrame(targetFrameRate_);
-  dt = std::clamp(dt, 0.0, options_.maxDeltaTime);
+  // Away, game time stands still; the time away is the real clock's to tell.
+  dt = inBackground_ ? 0.0 : std::clamp(dt, 0.0, options_.maxDeltaTime);
   ++frameCount_;
   deltaTime_ = dt;
   gameTime_ += dt;
@@ -364,13 +387,20 @@ void Engine::Step() {
   events_.clear();
   backend_.pollEvents(events_);
 
-  RunStarts();
+  if (!inBackground_) RunStarts();
 
   for (std::size_t i = 0; i < frameHooks_.entries.size(); ++i)
     if (FrameHook* h = frameHooks_.entries[i].hook) h->BeginFrame();
   frameHooks_.Compact();
 
   DispatchEvents();
+  if (inBackground_) {
+    deltaTime_ = 0;
+    Render();
+    FlushDestroys();
+    scenes_.ApplyPending(frameCount_);
+    return;
+  }
 
   fixedAccumulator_ += dt;
   while (fixedAccumulator_ + 1e-9 >= fixedStep_) {
@@ -393,14 +423,17 @@ void Engine::Step() {
   for (std::size_t i = 0; i < live_.size(); ++i)
     if (live_[i]->IsActiveAndEnabled()) live_[i]->LateUpdate();
 
+  Render();
+  FlushDestroys();
+  scenes_.ApplyPending(frameCount_);
+}
+
+void Engine::Render() {
   frame_.clear();
   for (std::size_t i = 0; i < renderPasses_.entries.size(); ++i)
     if (RenderPass* p = renderPasses_.entries[i].hook) p->Render(frame_);
   renderPasses_.Compact();
   backend_.present(frame_);
-
-  FlushDestroys();
-  scenes_.ApplyPending(frameCount_);
 }
 
 void Engine::Run() {

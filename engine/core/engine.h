@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -28,8 +29,13 @@ struct EngineOptions {
   int targetFrameRate = 60;
   double fixedStep = 0.02;
   double maxDeltaTime = 1.0 / 3.0;  // a long stall advances game time by at most this much
-  std::uint64_t randomSeed = 0x5eed;  // tween shakes
+  // The generator behind NextRandom and the tween shakes; empty: a fresh seed from the OS, so no
+  // two launches roll alike. Tests and `--seed` fix it to replay a run.
+  std::optional<std::uint64_t> randomSeed;
 };
+
+// A seed from the operating system's random source.
+std::uint64_t OsRandomSeed();
 
 // Builds a template's object tree under `parent` (nullptr: a root) and returns its root.
 using TemplateBuilder = std::function<GameObject&(Engine&, GameObject* parent)>;
@@ -64,6 +70,12 @@ class Engine {
   void Run();
   void Quit() { quitRequested_ = true; }
   bool QuitRequested() const { return quitRequested_; }
+  // Minimised or hidden (a Background event until its Foreground). While away the game does not
+  // step: no Start, FixedUpdate, Update, sequences, tweens or LateUpdate, and game time stands
+  // still; events, frame hooks, drawing and deferred work still run. A Quit while not away is
+  // first a Background, so the save of going away also happens when a window is just closed.
+  bool InBackground() const { return inBackground_; }
+  std::uint64_t RandomSeed() const { return seed_; }
 
   // ---- time ----
   double DeltaTime() const { return deltaTime_; }             // this frame, game time
@@ -162,6 +174,8 @@ class Engine {
   void DestroyScene(bool keepPersistent);
   void RunStarts();
   void DispatchEvents();
+  void GoToBackground();
+  void Render();
   void Broadcast(void (*fn)(Component&, bool), bool arg);
   void RemoveRoot(GameObject& obj);
   void AddRoot(GameObject& obj);
@@ -206,7 +220,9 @@ class Engine {
   int targetFrameRate_ = 60;
   bool inFixedStep_ = false;
   bool quitRequested_ = false;
+  bool inBackground_ = false;
   bool tearingDown_ = false;
+  std::uint64_t seed_;
   std::uint64_t rng_;
 };
 

@@ -128,6 +128,76 @@ TEST_F(Lifecycle, FixedStepsFollowTheFramesTime) {
   engine->RemoveFixedStepHook(hook);
 }
 
+// Logs the application events next to the Recorder's lifecycle.
+class AppEvents : public Recorder {
+ public:
+  using Recorder::Recorder;
+  void OnApplicationPause(bool paused) override { Put(paused ? "Pause" : "Resume"); }
+  void OnApplicationQuit() override { Put("Quit"); }
+};
+
+TEST_F(Lifecycle, AwayTheGameStandsStillAndAQuitGoesAwayFirst) {
+  engine->CreateObject("a").AddComponent<AppEvents>(log, "a");
+  Frames(1);
+  auto push = [&](InputEvent::Kind kind) {
+    InputEvent e;
+    e.kind = kind;
+    backend.Push(e);
+  };
+  log.clear();
+  push(InputEvent::Kind::Background);
+  push(InputEvent::Kind::Background);  // one spell
+  Frames(1);
+  EXPECT_THAT(log, ElementsAre("a.Pause"));
+  EXPECT_TRUE(engine->InBackground());
+  const double gameTime = engine->GameTime();
+  log.clear();
+  Frames(48);
+  EXPECT_TRUE(log.empty());
+  EXPECT_DOUBLE_EQ(engine->GameTime(), gameTime);
+  EXPECT_EQ(engine->DeltaTime(), 0.0);
+  push(InputEvent::Kind::Foreground);
+  Frames(1);
+  EXPECT_THAT(log, ElementsAre("a.Resume", "a.Update", "a.LateUpdate"));
+  Frames(1);
+  EXPECT_GT(engine->GameTime(), gameTime);
+
+  // A window closed while shown: away first, then the quit; closed while away: only the quit.
+  for (const bool away : {false, true}) {
+    SCOPED_TRACE(away);
+    EngineFixture f;
+    f.engine->CreateObject("b").AddComponent<AppEvents>(f.log, "b");
+    f.Frames(1);
+    f.log.clear();
+    InputEvent e;
+    if (away) {
+      e.kind = InputEvent::Kind::Background;
+      f.backend.Push(e);
+    }
+    e.kind = InputEvent::Kind::Quit;
+    f.backend.Push(e);
+    f.Frames(1);
+    EXPECT_THAT(f.Only("b.P"), ElementsAre("b.Pause"));
+    EXPECT_EQ(f.Only("b.Quit").size(), 1u);
+    EXPECT_TRUE(f.engine->QuitRequested());
+  }
+}
+
+TEST(EngineSeeds, AFixedSeedReplaysAndNoneRollsFromTheSystem) {
+  HeadlessBackend backend;
+  auto rolls = [&](std::optional<std::uint64_t> seed) {
+    EngineOptions options;
+    options.randomSeed = seed;
+    Engine engine(backend, options);
+    std::vector<std::uint32_t> out;
+    for (int i = 0; i < 8; ++i) out.push_back(engine.NextRandom());
+    return out;
+  };
+  EXPECT_EQ(rolls(42), rolls(42));
+  EXPECT_NE(rolls(42), rolls(43));
+  EXPECT_NE(rolls(std::nullopt), rolls(std::nullopt));
+}
+
 TEST_F(Lifecycle, ActivationDrivesEnableDisableAndDefersAwakeAndStart) {
   GameObject& parent = Make("parent");
   GameObject& child = Make("child", &parent);

@@ -16,6 +16,7 @@ int RunGame(Backend& backend, GameRunOptions options) {
   {
     EngineOptions engineOptions;
     engineOptions.resourceRoots = options.resourceRoots;
+    engineOptions.randomSeed = options.seed;
     Engine engine(backend, engineOptions);
     InstallCurlHttpClient(engine);  // the game server; tests install their own client or none
     InstallGame(engine, options.settings);

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-game tests on the headless backend: boot a first scene, run frames or simulated seconds,
 // press and release the pointer at canvas points, find objects and read their state.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -13,7 +14,10 @@
 namespace orv {
 
 struct HarnessOptions {
-  EngineOptions engine;  // resource roots default to the project's asset folders when empty
+  static constexpr std::uint64_t kSeed = 0x5eed;
+  // Resource roots default to the project's asset folders when empty. The seed is fixed so a test
+  // replays; reset it to roll from the OS like a launch without --seed.
+  EngineOptions engine{.randomSeed = kSeed};
   double frameTime = HeadlessBackend::kDefaultFrameTime;
   // Registers scenes, templates and services on the fresh engine before booting.
   std::function<void(Engine&)> install;

@@ -12,19 +12,23 @@ void EventTranslator::pointer(InputEvent::Kind kind, float wx, float wy, std::ve
   out.push_back(ev);
 }
 
+void EventTranslator::releaseTouch(std::vector<InputEvent>& out) {
+  if (!down_) return;
+  // The release may never arrive once focus is gone; never leave the touch stuck down.
+  down_ = false;
+  InputEvent up;
+  up.kind = InputEvent::Kind::PointerUp;
+  up.x = lastX;
+  up.y = lastY;
+  out.push_back(up);
+}
+
 void EventTranslator::updateBackground(std::vector<InputEvent>& out) {
-  bool bg = minimised_ || unfocused_ || appBackground_;
+  // Focus loss is not the background: a desktop player watches the battle beside other windows.
+  bool bg = minimised_ || hidden_ || appBackground_;
   if (bg == background_) return;
   background_ = bg;
-  if (bg && down_) {
-    // The release may never arrive once focus is gone; never leave the touch stuck down.
-    down_ = false;
-    InputEvent up;
-    up.kind = InputEvent::Kind::PointerUp;
-    up.x = lastX;
-    up.y = lastY;
-    out.push_back(up);
-  }
+  if (bg) releaseTouch(out);
   InputEvent ev;
   ev.kind = bg ? InputEvent::Kind::Background : InputEvent::Kind::Foreground;
   out.push_back(ev);
@@ -85,11 +89,13 @@ void EventTranslator::translate(const SDL_Event& e, std::vector<InputEvent>& out
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
-        case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_MAXIMIZED: case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
+        case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
+        case SDL_WINDOWEVENT_SHOWN:
+          hidden_ = false;
           minimised_ = false;
           break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: unfocused_ = true; break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused_ = false; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: releaseTouch(out); return;
         case SDL_WINDOWEVENT_CLOSE:
           if (!quit_) {
             quit_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 // Turns SDL events into the game's InputEvents: the left mouse button is the single touch, keys
-// serve text fields, minimising or losing focus sends the game to the background.
+// serve text fields. Minimising or hiding the window sends the game to the background; losing
+// focus only releases a held touch; closing is one Quit (the engine goes away first).
 #include <vector>
 
 #include "engine/backend/sdl/letterbox.h"
@@ -25,11 +26,12 @@ class EventTranslator {
  private:
   void pointer(InputEvent::Kind kind, float wx, float wy, std::vector<InputEvent>& out);
   void updateBackground(std::vector<InputEvent>& out);
+  void releaseTouch(std::vector<InputEvent>& out);
 
   Letterbox box_;
   bool down_ = false;
   float lastX = 0, lastY = 0;  // canvas units of the last pointer event
-  bool minimised_ = false, unfocused_ = false, appBackground_ = false;
+  bool minimised_ = false, hidden_ = false, appBackground_ = false;
   bool background_ = false;
   bool quit_ = false;
 };

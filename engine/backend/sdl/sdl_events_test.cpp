@@ -130,20 +130,27 @@ TEST_F(Translator, KeysForTextFields) {
   EXPECT_EQ(out.back().text, "日本");
 }
 
-TEST_F(Translator, MinimiseAndFocusLossAreOneBackgroundSpell) {
+TEST_F(Translator, MinimiseAndHideAreOneBackgroundSpellAndFocusLossIsNone) {
   window(SDL_WINDOWEVENT_FOCUS_LOST);
-  window(SDL_WINDOWEVENT_MINIMIZED);   // already in the background
-  window(SDL_WINDOWEVENT_RESTORED);    // still unfocused
   window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_TRUE(kinds().empty());
+  EXPECT_FALSE(t.inBackground());
+  window(SDL_WINDOWEVENT_MINIMIZED);
+  window(SDL_WINDOWEVENT_HIDDEN);      // already in the background
+  window(SDL_WINDOWEVENT_RESTORED);    // still hidden
+  EXPECT_TRUE(t.inBackground());
+  window(SDL_WINDOWEVENT_SHOWN);
   window(SDL_WINDOWEVENT_FOCUS_GAINED);
   EXPECT_EQ(kinds(), (std::vector<K>{K::Background, K::Foreground}));
 }
 
-TEST_F(Translator, GoingToTheBackgroundReleasesAHeldTouch) {
+TEST_F(Translator, FocusLossAndTheBackgroundReleaseAHeldTouch) {
   mouse(SDL_MOUSEBUTTONDOWN, 500, 500);
   window(SDL_WINDOWEVENT_FOCUS_LOST);
   mouse(SDL_MOUSEBUTTONUP, 500, 500);  // the late release is not a second one
-  EXPECT_EQ(kinds(), (std::vector<K>{K::PointerDown, K::PointerUp, K::Background}));
+  mouse(SDL_MOUSEBUTTONDOWN, 500, 500);
+  window(SDL_WINDOWEVENT_MINIMIZED);
+  EXPECT_EQ(kinds(), (std::vector<K>{K::PointerDown, K::PointerUp, K::PointerDown, K::PointerUp, K::Background}));
 }
 
 TEST_F(Translator, ClosingQuitsOnce) {
