@@ -222,9 +222,10 @@ TEST_F(SkillsTest, ACooldownSurvivesARestart) {
   Boot(10);
   EXPECT_TRUE(S(0).isWaiting);
   EXPECT_FALSE(S(0).isUsing) << "an active skill is lost with the game";
-  // Stored as the server second when the cooldown ends; the restart is moments later.
-  EXPECT_GT(S(0).waitTimer, 290);
-  EXPECT_LE(S(0).waitTimer, 320);
+  // Stored as the server second when the cooldown ends, after the 29 s of active time left;
+  // the restart is moments later.
+  EXPECT_GT(S(0).waitTimer, 319);
+  EXPECT_LE(S(0).waitTimer, 350);
   OpenTab(0);
   EXPECT_TRUE(Row(0).waitingLabel->ActiveSelf());
   EXPECT_FALSE(Row(0).useButton->Pressable());

@@ -1,5 +1,7 @@
 #include "game/battle/battle_rules.h"
 
+#include <limits>
+
 #include <charconv>
 #include <cstring>
 
@@ -138,14 +140,18 @@ DamageSet DefeatReward(const DamageSet& gold, DefeatKind kind, const Totals& t) 
   return DCM::CalcBairitu(gold, bairitu);
 }
 
+void CountUp(int& counter) {
+  if (counter < std::numeric_limits<int>::max()) ++counter;
+}
+
 void CountGekiha(SaveData& record, DefeatKind kind) {
   switch (kind) {
-    case DefeatKind::Zako: ++record.zakoGekihaCount; break;
-    case DefeatKind::Rare: ++record.rareGekihaCount; break;
-    case DefeatKind::SuperRare: ++record.superRareGekihaCount; break;
-    case DefeatKind::UltraRare: ++record.ultraRareGekihaCount; break;
-    case DefeatKind::MapBoss: ++record.bossGekihaCount; break;
-    case DefeatKind::AreaBoss: ++record.areaBossGekihaCount; break;
+    case DefeatKind::Zako: CountUp(record.zakoGekihaCount); break;
+    case DefeatKind::Rare: CountUp(record.rareGekihaCount); break;
+    case DefeatKind::SuperRare: CountUp(record.superRareGekihaCount); break;
+    case DefeatKind::UltraRare: CountUp(record.ultraRareGekihaCount); break;
+    case DefeatKind::MapBoss: CountUp(record.bossGekihaCount); break;
+    case DefeatKind::AreaBoss: CountUp(record.areaBossGekihaCount); break;
   }
 }
 
@@ -184,8 +190,8 @@ bool AreaBossKakeraDrops(int isAreaBossKakeraEnabled, float r3, const Totals& t)
 }
 
 bool CountTap(int& tapCount, int& totalTapCount, int& crystalGetCount, int nextCrystalGetCount) {
-  tapCount += 1;
-  totalTapCount += 1;
+  CountUp(tapCount);
+  CountUp(totalTapCount);
   if (tapCount <= crystalGetCount) return false;
   tapCount = 0;
   crystalGetCount = nextCrystalGetCount;

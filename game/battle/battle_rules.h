@@ -132,6 +132,8 @@ inline bool IsDead(const DamageSet& d) { return !(d.damage > 0.0f); }
 // The gold of a defeat from the enemy's base gold G.
 DamageSet DefeatReward(const DamageSet& gold, DefeatKind kind, const Totals& t);
 
+// Adds one to a record counter; at the int maximum it stays there instead of wrapping negative.
+void CountUp(int& counter);
 // Adds the defeat to its counter in the record.
 void CountGekiha(SaveData& record, DefeatKind kind);
 

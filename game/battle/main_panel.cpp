@@ -20,6 +20,7 @@
 #include "game/battle/skill_master.h"
 #include "game/collections/soubi_stok.h"
 #include "game/core/save_data.h"
+#include "game/field/field_objects.h"
 #include "game/online/taisen_panel.h"
 #include "game/ui/common_canvas.h"
 #include "game/ui/footer_panel.h"
@@ -435,10 +436,13 @@ void MainPanel::DeathCheck() {
     sound.PlayLongSE(1);
     Shake(1.0f);
     reward = br::DefeatReward(g, kind, t);
+    // The beaten boss leaves the field for good.
+    if (BossObject* field = BossObject::nowBattleBossObject) {
+      BossObject::nowBattleBossObject = nullptr;
+      field->Object().Destroy();
+    }
     bossDeath();
-    if (onAreaBossWin) onAreaBossWin(areaBossTableNumber, maxBossTime - bossTimer);
-    if (FooterPanel* footer = Footer()) footer->CheckAreaBossBattle(false);
-    isAreaBossBattle = false;
+    // Marked and counted before the victory dialog saves its stones, so one save holds both.
     br::CountGekiha(record, kind);
     if (const CommonCanvas* canvas = Canvas()) {
       const auto bosses = canvas->bossMasterTable.All();
@@ -447,6 +451,9 @@ void MainPanel::DeathCheck() {
         if (n < record.bossWinList.size()) record.bossWinList[n] = 1;
       }
     }
+    if (onAreaBossWin) onAreaBossWin(areaBossTableNumber, maxBossTime - bossTimer);
+    if (FooterPanel* footer = Footer()) footer->CheckAreaBossBattle(false);
+    isAreaBossBattle = false;
   } else {
     if (br::SoubiDrops(kind, Roll(), t)) {
       sound.PlayLongSE(0);
@@ -473,7 +480,6 @@ void MainPanel::DeathCheck() {
         }
         entry->kakera += 1;
       }
-      SaveData::Save();
     } else {
       br::CountGekiha(record, kind);
       reward = br::DefeatReward(g, kind, t);
@@ -489,6 +495,8 @@ void MainPanel::DeathCheck() {
   }
 
   record.goldSet = DamageCalcMaster::CalcPlus(record.goldSet, reward);
+  // A map boss's save comes once its defeat is fully counted: piece, stage and gold.
+  if (kind == br::DefeatKind::MapBoss) SaveData::Save();
   if (goldTextPool) {
     char buf[DamageCalcMaster::kTaniMaxLength + 1];
     buf[0] = '+';

@@ -33,6 +33,8 @@ std::int64_t SkillMaster::ServerTime() {
   return BackendMaster::s_BackEndMaster ? BackendMaster::s_BackEndMaster->userData.nowtime : 0;
 }
 
+double SkillMaster::Clock() const { return BackendMaster::SecondsSinceNowtime(GetEngine()); }
+
 GameObject* SkillMaster::ActiveEffect(int num) const {
   switch (num) {
     case 1: return goldUpEffect;
@@ -68,9 +70,15 @@ void SkillMaster::SkillUse(int num) {
   s.usingTimer = static_cast<float>(s.limitTime) + t[11];
   s.isUsing = true;
   s.isWaiting = false;
-  const double end = std::trunc(Clock() + static_cast<double>(s.waitTime) - static_cast<double>(t[18]));
-  Entry(SaveData::Instance(), num).usedTime = static_cast<int>(static_cast<std::int64_t>(end) + ServerTime());
+  // The cooldown follows the active time, so its stored end counts both: a game quit while the
+  // skill is active comes back waiting for the rest of it.
+  StoreCooldownEnd(num, static_cast<double>(s.usingTimer) + static_cast<double>(s.waitTime) - static_cast<double>(t[18]));
   SaveData::Save();
+}
+
+void SkillMaster::StoreCooldownEnd(int num, double secondsFromNow) {
+  const double end = std::trunc(Clock() + secondsFromNow);
+  Entry(SaveData::Instance(), num).usedTime = static_cast<int>(static_cast<std::int64_t>(end) + ServerTime());
 }
 
 void SkillMaster::SkillLevelUp(int num) {
@@ -99,6 +107,12 @@ void SkillMaster::SetSkillTaikiOff() {
   }
 }
 
+bool SkillMaster::AnyWaiting() const {
+  for (const Skill& s : skillList)
+    if (!s.isUsing && (s.isWaiting || s.waitTimer > 0)) return true;
+  return false;
+}
+
 void SkillMaster::Update() {
   const float dt = static_cast<float>(GetEngine().DeltaTime());
   const float t18 = Ability::totalAbilityList[18];
@@ -111,6 +125,9 @@ void SkillMaster::Update() {
         s.isUsing = false;
         s.usingTimer = static_cast<float>(s.limitTime);
         s.waitTimer = static_cast<float>(s.waitTime) - t18;
+        // The end kept for a restart follows the real one (skill 2 ends at its strike, and the
+        // active time stood still while the game was away); saved with the next save.
+        StoreCooldownEnd(s.skillNum, s.waitTimer);
       }
     } else if (s.waitTimer > 0) {
       s.isWaiting = true;

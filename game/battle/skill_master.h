@@ -67,15 +67,21 @@ class SkillMaster : public Component {
   void BackGroundTimeCheck();
   // Ends every cooldown at once (the crystal shop's reset); active skills stay active.
   void SetSkillTaikiOff();
+  // Whether a cooldown is running, so the reset would change something.
+  bool AnyWaiting() const;
   // Active and waiting times count down.
   void Update() override;
+
+  // Stores in the record, as a server-clock second, the end of skill `num`'s cooldown
+  // `secondsFromNow` seconds ahead.
+  void StoreCooldownEnd(int num, double secondsFromNow);
 
   // The effect object shown while skill `num` is active (skills 1, 3 and 5), else null.
   GameObject* ActiveEffect(int num) const;
 
-  // The server clock of the start (0 when there is none) and the clock since start-up.
+  // The server clock of the start (0 when there is none) and the seconds since it was taken.
   static std::int64_t ServerTime();
-  double Clock() const { return GetEngine().RealtimeSinceStartup(); }
+  double Clock() const;
 };
 
 // The one-shot strike of skill 2: pops up over the enemy, steps its frames and hides itself.

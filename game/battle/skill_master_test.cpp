@@ -148,22 +148,23 @@ TEST_F(SkillMasterTest, UseStoresTheCooldownEndAndARestartWaitsTheRest) {
   EXPECT_TRUE(S(0).isUsing);
   EXPECT_FALSE(S(0).isWaiting);
   EXPECT_FLOAT_EQ(S(0).usingTimer, 35);
-  EXPECT_EQ(Data(0).usedTime, 50'700);
-  EXPECT_EQ(Stored().skillDataList[0]->usedTime, 50'700);
+  // The cooldown starts when the active time ends: 100 s in, 35 active, 600 waiting.
+  EXPECT_EQ(Data(0).usedTime, 50'735);
+  EXPECT_EQ(Stored().skillDataList[0]->usedTime, 50'735);
 
   // A shorter cooldown (T18) is taken off the stored end; the clock's fraction is dropped.
   Ability::totalAbilityList[18] = 20;
   backend_.AdvanceClock(0.75);
   master_->SkillUse(1);
-  EXPECT_EQ(Data(1).usedTime, 50'000 + 100 + 100 - 20);
+  EXPECT_EQ(Data(1).usedTime, 50'000 + static_cast<int>(100.75 + S(1).usingTimer + 100 - 20));
 
-  // The next start, 300 s later by the server: skill 0 waits 400 s more.
+  // The next start, 300 s later by the server: skill 0 waits the 35 active and 400 s more.
   master_->Object().Destroy();
   master_ = MakeMaster();
   server_->userData.nowtime = 50'300;
   master_->Init();
   EXPECT_TRUE(S(0).isWaiting);
-  EXPECT_FLOAT_EQ(S(0).waitTimer, 400);
+  EXPECT_FLOAT_EQ(S(0).waitTimer, 435);
   EXPECT_FALSE(S(0).isUsing) << "an active skill does not survive a restart";
 }
 

@@ -77,6 +77,11 @@ void BackendMaster::SetBaseUrl(std::string base) {
   aiteDataGet = base + "/Orvane/mydata_get.php";
 }
 
+double BackendMaster::SecondsSinceNowtime(const Engine& engine) {
+  const double origin = s_BackEndMaster ? s_BackEndMaster->nowtimeTakenAt : 0;
+  return engine.RealtimeSinceStartup() - origin;
+}
+
 std::int64_t BackendMaster::DeviceUnixSeconds() {
   using namespace std::chrono;
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
@@ -106,6 +111,7 @@ Sequence BackendMaster::GetMyDataSequence() {
     userData.nowtime = DeviceUnixSeconds();
     SaveData::Instance().oldPlayTime = static_cast<int>(userData.nowtime);
   }
+  nowtimeTakenAt = GetEngine().RealtimeSinceStartup();
   GetEngine().Scenes().LoadScene("Load");
 }
 

@@ -30,6 +30,11 @@ class BackendMaster : public Component {
   std::string aiteDataGet;
 
   SeverUserData userData;
+  // Real time since start-up when `userData.nowtime` was taken. The game clock is nowtime plus the
+  // seconds since then, so time spent on the title before the fetch is not counted twice.
+  double nowtimeTakenAt = 0;
+  // Seconds of the game clock past nowtime; the real time since start-up without a server client.
+  static double SecondsSinceNowtime(const Engine& engine);
   std::vector<SeverUserData> taisenDataList;
   std::vector<SeverUserData> rankingList;
   int myJyuni = 0;

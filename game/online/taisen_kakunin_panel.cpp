@@ -32,7 +32,7 @@ void TaisenKakuninPanel::Init() {
   SetShown(loadingPanel, false);
   SetShown(errorPanel, false);
   const SaveData& record = SaveData::Instance();
-  sa = taisen_rules::CoolDownLeft(record.taisenPlayTime, ServerNow(), GetEngine().RealtimeSinceStartup());
+  sa = taisen_rules::CoolDownLeft(record.taisenPlayTime, ServerNow(), BackendMaster::SecondsSinceNowtime(GetEngine()));
   if (sa > 0) {
     isCooling = true;
     if (coolButton) coolButton->SetPressable(record.crystal >= needCrystalAmount);
@@ -99,7 +99,7 @@ void TaisenKakuninPanel::TaisenDataGot() {
   if (buttonNum != 0) {
     record.crystal -= needCrystalAmount;
   } else {
-    record.taisenPlayTime = static_cast<int>(static_cast<std::int64_t>(std::trunc(GetEngine().RealtimeSinceStartup())) +
+    record.taisenPlayTime = static_cast<int>(static_cast<std::int64_t>(std::trunc(BackendMaster::SecondsSinceNowtime(GetEngine()))) +
                                              ServerNow() + taisen_rules::kFreeEntryCooldown);
   }
   SaveData::Save();

@@ -68,8 +68,9 @@ void AvatarDropItem::Start() {
 void AvatarDropItem::Touch(GameObject& other) {
   if (taken_ || !other.CompareTag(kHeroTag)) return;
   taken_ = true;  // one grant, even if the hero brushes it twice before it goes
-  if (getAvatarNum != -1) {
-    GrantAvatar(getAvatarNum);
+  // Bought in the shop since the map was entered: another of the group, or none if it is complete.
+  if (getAvatarNum != -1 && AvatarOwned(getAvatarNum)) getAvatarNum = HeroStatusPanel::SelectNewAvatarNumber(avatarGroup);
+  if (getAvatarNum != -1 && GrantAvatar(getAvatarNum)) {
     if (int* flag = DropFlag(dropItemNumber)) *flag = 1;
     if (Hero::s_hero && Hero::s_hero->touchPoint) Hero::s_hero->touchPoint->DefaultNextPoint();
     SaveData::Save();
@@ -77,12 +78,21 @@ void AvatarDropItem::Touch(GameObject& other) {
   Object().Destroy();
 }
 
-void GrantAvatar(int avatarNum) {
-  AvatarGetPrefab::Show(avatarNum);
+bool AvatarOwned(int avatarNum) {
+  const auto& owned = SaveData::Instance().heroAvatarGetBoolIntList;
+  return avatarNum >= 0 && static_cast<std::size_t>(avatarNum) < owned.size() &&
+         owned[static_cast<std::size_t>(avatarNum)] != 0;
+}
+
+bool GrantAvatar(int avatarNum) {
   SaveData& record = SaveData::Instance();
-  if (avatarNum >= 0 && static_cast<std::size_t>(avatarNum) < record.heroAvatarGetBoolIntList.size())
-    record.heroAvatarGetBoolIntList[static_cast<std::size_t>(avatarNum)] = 1;
+  if (avatarNum < 0 || static_cast<std::size_t>(avatarNum) >= record.heroAvatarGetBoolIntList.size() ||
+      AvatarOwned(avatarNum))
+    return false;
+  AvatarGetPrefab::Show(avatarNum);
+  record.heroAvatarGetBoolIntList[static_cast<std::size_t>(avatarNum)] = 1;
   record.getAvatarAmount += 1;
+  return true;
 }
 
 void InstallAvatarDropItems(Engine& engine) {

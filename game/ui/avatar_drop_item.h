@@ -53,8 +53,11 @@ class AvatarGetPrefab : public Component {
   SequenceHandle lock_;
 };
 
-// Grants avatar `avatarNum`: popup, ownership, count. The caller saves.
-void GrantAvatar(int avatarNum);
+// Whether avatar `avatarNum` is owned (false for a number outside the record's list).
+bool AvatarOwned(int avatarNum);
+// Grants avatar `avatarNum`: popup, ownership, count; false and nothing done when it is already
+// owned or has no entry, so no path can count one avatar twice. The caller saves.
+bool GrantAvatar(int avatarNum);
 
 void RegisterAvatarGetPrefab(Engine& engine);
 // Makes the field place avatar pickups (the avatarDropItem hook of the FieldItemHooks service).

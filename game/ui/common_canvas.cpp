@@ -150,7 +150,8 @@ void CommonCanvas::OnApplicationPause(bool paused) {
   if (paused) {
     SkillMaster::backGroundTime = static_cast<float>(now);
     const std::int64_t login = BackendMaster::s_BackEndMaster ? BackendMaster::s_BackEndMaster->userData.nowtime : 0;
-    record.oldPlayTime = static_cast<int>(login + static_cast<std::int64_t>(std::trunc(now)));
+    const double sinceLogin = BackendMaster::SecondsSinceNowtime(GetEngine());
+    record.oldPlayTime = static_cast<int>(login + static_cast<std::int64_t>(std::trunc(sinceLogin)));
     SaveData::Save();
     return;
   }

@@ -25,13 +25,10 @@
 namespace orv {
 namespace {
 
-// The skill reset needs the skills' waiting times; until the skills land it stays not pressable.
-template <class S>
-constexpr bool kSkillResetExists = requires(S& s) { s.SetSkillTaikiOff(); };
-
-template <class S>
-void EndSkillWaits(S& s) {
-  if constexpr (kSkillResetExists<S>) s.SetSkillTaikiOff();
+// The skill reset sells the end of cooldowns: with none running it would take crystals for nothing.
+bool AnySkillWaiting() {
+  CommonCanvas* canvas = CommonCanvas::s_CommonCanvas;
+  return canvas && canvas->skillMaster && canvas->skillMaster->AnyWaiting();
 }
 
 FooterPanel* Footer() {
@@ -168,9 +165,14 @@ void FooterMenu5::CheckContent() {
   if (goldAmountText) goldAmountText->SetText(DamageCalcMaster::CalcTani(goldSet));
   for (std::size_t i = 0; i < useButtonList.size(); ++i) {
     if (useAmountTextList[i]) useAmountTextList[i]->SetText(std::to_string(useAmountList[i]));
-    const bool wired = i == 0 || (i == 1 && kSkillResetExists<SkillMaster>) || (i == 2 && gatyaWired);
+    const bool wired = i == 0 || (i == 1 && AnySkillWaiting()) || (i == 2 && gatyaWired);
     if (useButtonList[i]) useButtonList[i]->SetPressable(wired && Affordable(static_cast<int>(i)));
   }
+}
+
+void FooterMenu5::Update() {
+  // Cooldowns start and end between refreshes; the reset follows them while the menu is open.
+  if (UiButton* reset = useButtonList[1]) reset->SetPressable(AnySkillWaiting() && Affordable(1));
 }
 
 void FooterMenu5::SetParentHeight() {
@@ -198,10 +200,10 @@ void FooterMenu5::PressGoldButton() {
 }
 
 void FooterMenu5::PressSkillButton() {
-  if (!Affordable(1) || !kSkillResetExists<SkillMaster>) return;
+  if (!Affordable(1) || !AnySkillWaiting()) return;
   SoundManager::Instance().PlayLongSE(0);
   if (CommonCanvas* canvas = CommonCanvas::s_CommonCanvas; canvas && canvas->skillMaster)
-    EndSkillWaits(*canvas->skillMaster);
+    canvas->skillMaster->SetSkillTaikiOff();
   SaveData::Instance().crystal += useAmountList[1];
   if (FooterPanel* footer = Footer()) footer->Koushin();
   SaveData::Save();

@@ -76,6 +76,7 @@ class FooterMenu5 : public FooterMenuParent {
   bool gatyaWired = false;
 
   void Init(int num) override;
+  void Update() override;
   void CheckContent();
   void SetParentHeight();
   void PressGoldButton();

@@ -47,7 +47,9 @@ void ShopSlotContent::Init(const ShopContent& s) {
 }
 
 void ShopSlotContent::AmountCheck() {
-  if (button) button->SetPressable(SaveData::Instance().whiteBall >= shopContent.amount);
+  // An avatar picked up on the field since the offers were rolled is no longer for sale.
+  const bool sold = shopContent.syurui == 0 && AvatarOwned(shopContent.contentNum);
+  if (button) button->SetPressable(!sold && SaveData::Instance().whiteBall >= shopContent.amount);
 }
 
 void ShopSlotContent::PressButton() {
@@ -119,6 +121,10 @@ void ShopPanel::KakuninYes() {
   SaveData& record = SaveData::Instance();
   // A stale confirmation (the balance changed meanwhile) must not buy on credit.
   if (!nowObject || !nowObject->ActiveSelf() || record.whiteBall < nowContent.amount) return;
+  if (nowContent.syurui == 0 && AvatarOwned(nowContent.contentNum)) {
+    Koshin();
+    return;
+  }
   nowObject->SetActive(false);
   record.whiteBall -= nowContent.amount;
   if (nowContent.syurui == 0) {

@@ -86,6 +86,10 @@ void SkillContent::Init(int num) {
   needGoldText->SetText(DamageCalcMaster::CalcTani(s.needGoldSet));
   levelText->SetText("");
   effectText->SetText("");
+  // A row reset by a reincarnation stops counting (the frame refresh skips unbought skills), so
+  // its old cooldown must not stay up.
+  Show(waitingLabel, false);
+  waitingTimeText->SetText("");
   Show(lockImage, true);
   Show(noSkillImage, true);
   useButton->SetPressable(false);
