@@ -267,8 +267,11 @@ TEST_F(FairPlayTest, LaunchesRollFromTheSystemUnlessASeedIsGiven) {
   Record([](SaveData& r) {
     r.friendDataList[0]->friendLevel = 300;
   });
+  const MemoryPreferenceStore stored = store_;
   // The pictures of the first 24 enemies an ally fells: four per map, chosen by the generator.
+  // Every launch starts from the same record.
   auto enemies = [&](std::optional<std::uint64_t> seed) {
+    store_ = stored;
     Launch(0, seed);
     StartToMap();
     std::string seen;
