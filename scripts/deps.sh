@@ -11,6 +11,7 @@ packages=(
   libbox2d-dev libcurl4-openssl-dev libfontconfig-dev fonts-noto-cjk
   libpng-dev zlib1g-dev
   libcpp-httplib-dev libsqlite3-dev libpq-dev
+  libx11-dev xvfb xdotool
 )
 
 missing=()
