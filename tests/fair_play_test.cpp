@@ -50,14 +50,6 @@ constexpr const char* kBossPanel = "CommonCanvas/DialogPanel/BossPanel/";
 constexpr const char* kTensei = "CommonCanvas/DialogPanel/TenseiPanel/";
 constexpr std::int64_t kServerStart = 1'900'000'000;
 
-double Value(const DamageSet& d) { return static_cast<double>(d.damage) * std::pow(1000.0, d.rate); }
-
-InputEvent AppEvent(InputEvent::Kind kind) {
-  InputEvent e;
-  e.kind = kind;
-  return e;
-}
-
 class FairPlayTest : public GameTest {
  protected:
   void TearDown() override {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,6 +97,14 @@ class GameTest : public ::testing::Test {
     game_->RunSeconds(0.25);
   }
   UiText& Text(const std::string& path) { return *game_->Get(path).GetComponent<UiText>(); }
+  // A big number as a double, for comparisons with a tolerance.
+  static double Value(const DamageSet& d) { return static_cast<double>(d.damage) * std::pow(1000.0, d.rate); }
+  // An application event (background, foreground, quit) for the backend to deliver.
+  static InputEvent AppEvent(InputEvent::Kind kind) {
+    InputEvent e;
+    e.kind = kind;
+    return e;
+  }
   UiButton& Button(const std::string& path) { return *game_->Get(path).GetComponent<UiButton>(); }
   CommonCanvas& Canvas() { return *CommonCanvas::s_CommonCanvas; }
   FooterPanel& Footer() { return *Canvas().footerPanel; }
