@@ -57,8 +57,7 @@ Engine::Engine(Backend& backend, EngineOptions options)
       tweens_(*options_.randomSeed),
       fixedStep_(options_.fixedStep),
       targetFrameRate_(options_.targetFrameRate),
-      seed_(*options_.randomSeed),
-      rng_(seed_ * 0x9E3779B97F4A7C15ull | 1) {
+      rng_(*options_.randomSeed * 0x9E3779B97F4A7C15ull | 1) {
   objects_.reserve(kReserve);
   roots_.reserve(kReserve);
   live_.reserve(kReserve);

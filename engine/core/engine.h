@@ -75,7 +75,6 @@ class Engine {
   // still; events, frame hooks, drawing and deferred work still run. A Quit while not away is
   // first a Background, so the save of going away also happens when a window is just closed.
   bool InBackground() const { return inBackground_; }
-  std::uint64_t RandomSeed() const { return seed_; }
 
   // ---- time ----
   double DeltaTime() const { return deltaTime_; }             // this frame, game time
@@ -222,7 +221,6 @@ class Engine {
   bool quitRequested_ = false;
   bool inBackground_ = false;
   bool tearingDown_ = false;
-  std::uint64_t seed_;
   std::uint64_t rng_;
 };
 
