@@ -43,8 +43,15 @@ SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$game" --lang en --mute --seed 7 \
 game_pid=$!
 wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Orvane Rush$' | head -n 1) ||
   fail "no game window: $(tail -n 5 "$work/game.log" | tr '\n' ' ')"
-sleep 0.5
-click 270 758              # the title's Start button (canvas 225, 632)
+record="$work/data/SaveData.pref"
+field() { grep -o "\"$1\":-\?[0-9]*" "$record" 2>/dev/null | head -n 1 | cut -d: -f2; }
+# The title's Start button (canvas 225, 632), until the game has prepared the new record.
+for _ in $(seq 20); do
+  click 270 758
+  [ "$(field firstGameSceneBoolInt)" = 1 ] && break
+  sleep 0.5
+done
+[ "$(field firstGameSceneBoolInt)" = 1 ] || fail "the Start button did not start the game"
 sleep 2                    # the first map loads behind its cover
 click 270 600              # closes the first-run welcome page
 for _ in 1 2 3 4 5 6; do
@@ -63,9 +70,7 @@ game_pid=""
 closed=$(date +%s)
 [ "$status" -eq 0 ] || fail "the game exited with $status: $(tail -n 5 "$work/game.log" | tr '\n' ' ')"
 
-record="$work/data/SaveData.pref"
 [ -f "$record" ] || fail "no stored record in $work/data"
-field() { grep -o "\"$1\":-\\?[0-9]*" "$record" | head -n 1 | cut -d: -f2; }
 taps=$(field totalTapCount)
 reference=$(field oldPlayTime)
 played=$(field totalPlayTime)
