@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "server/operations.h"
 #include "server/secure_random.h"
 
 namespace orv::server {
@@ -86,7 +87,8 @@ std::string ClientOf(const httplib::Request& req, bool trustForwardedFor) {
 }  // namespace
 
 GameServer::GameServer(Storage& storage, ServerConfig config, Clock& clock)
-    : storage_(storage),
+    : timed_(storage, metrics_),
+      storage_(timed_),
       config_(config),
       clock_(clock),
       limiter_(config.rateLimit, config.rateBurst),
@@ -99,6 +101,7 @@ GameServer::GameServer(Storage& storage, ServerConfig config, Clock& clock)
   http_->set_payload_max_length(16 * 1024);
   http_->set_read_timeout(10);
   http_->set_write_timeout(10);
+  if (!config_.webRoot.empty()) site_ = WebSite::Load(config_.webRoot);
   Routes();
 }
 
@@ -128,11 +131,15 @@ void GameServer::Routes() {
   httplib::Server& http = *http_;
 
   http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    StartRequestClock();
+    // The page's files come from memory; a first visit fetches dozens of avatars at once.
+    if (req.path.starts_with("/static/")) return httplib::Server::HandlerResponse::Unhandled;
     int retryAfter = 1;
     if (limiter_.Allow(ClientOf(req, config_.trustForwardedFor), clock_.MonotonicSeconds(),
                        &retryAfter)) {
       return httplib::Server::HandlerResponse::Unhandled;
     }
+    metrics_.RateLimited();
     res.set_header("Retry-After", std::to_string(retryAfter));
     Reply(res, 429, "too many requests");
     return httplib::Server::HandlerResponse::Handled;
@@ -279,6 +286,13 @@ void GameServer::Routes() {
         return Reply(res, 409, "result already recorded");
     }
   });
+
+  AddOperationRoutes(http, {.storage = storage_,
+                            .metrics = metrics_,
+                            .site = site_ ? &*site_ : nullptr,
+                            .rankingSize = config_.rankingSize,
+                            .publicOperations = config_.publicOperations,
+                            .accessLog = config_.accessLog});
 }
 
 }  // namespace orv::server

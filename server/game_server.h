@@ -4,11 +4,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "server/clock.h"
+#include "server/metrics.h"
 #include "server/rate_limiter.h"
 #include "server/storage.h"
+#include "server/web_site.h"
 
 namespace httplib {
 class Server;
@@ -24,6 +27,9 @@ struct ServerConfig {
   double rateBurst = 30;        // requests a client may make at once
   bool trustForwardedFor = false;  // behind our own proxy: the client is the last X-Forwarded-For
   int threads = 8;              // HTTP worker threads
+  std::string webRoot;          // the leaderboard page's files; empty: no page
+  bool publicOperations = false;  // /healthz and /metrics answer everyone, not only this machine
+  bool accessLog = false;       // one line per request on stdout
 };
 
 class GameServer {
@@ -37,12 +43,18 @@ class GameServer {
   int Bind(const std::string& host, int port);
   // Serves until Stop(); returns false when serving failed.
   bool Run();
+  // Stops taking connections; requests already being handled are answered first.
   void Stop();
+
+  const Metrics& GetMetrics() const { return metrics_; }
 
  private:
   void Routes();
 
-  Storage& storage_;
+  Metrics metrics_;
+  TimedStorage timed_;
+  Storage& storage_;  // timed_
+  std::optional<WebSite> site_;
   ServerConfig config_;
   Clock& clock_;
   RateLimiter limiter_;

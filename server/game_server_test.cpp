@@ -544,6 +544,7 @@ class BrokenStorage final : public Storage {
   int64_t CountAbove(int32_t) override { Fail(); }
   std::vector<PlayerRecord> Ranking(int) override { Fail(); }
   void PurgeHandles(int64_t) override { Fail(); }
+  int64_t CountPlayers() override { Fail(); }
 };
 
 TEST(GameServerFailure, StorageErrorsAnswer503) {
@@ -563,6 +564,16 @@ TEST(GameServerFailure, StorageErrorsAnswer503) {
     EXPECT_EQ(r->status, 503) << path;
     EXPECT_NE(r->body, "null");
   }
+  // The health check says so; the metrics still answer, showing the database down.
+  auto health = cli.Get("/healthz");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 503);
+  auto metrics = cli.Get("/metrics");
+  ASSERT_TRUE(metrics);
+  EXPECT_EQ(metrics->status, 200);
+  EXPECT_THAT(metrics->body, HasSubstr("\norvane_database_up 0\n"));
+  EXPECT_THAT(metrics->body,
+              HasSubstr("orvane_http_requests_total{endpoint=\"rankingdata_get\",code=\"503\"} 1\n"));
   server.Stop();
   t.join();
 }

@@ -366,3 +366,12 @@ void PostgresStorage::PurgeHandles(int64_t now) {
 }
 
 }  // namespace orv::server
+
+namespace orv::server {
+
+int64_t PostgresStorage::CountPlayers() {
+  Lease l(*this);
+  return l.Must("SELECT count(*) FROM players").Int(0, 0);
+}
+
+}  // namespace orv::server

@@ -33,6 +33,7 @@ class PostgresStorage final : public Storage {
   int64_t CountAbove(int32_t tenseicount) override;
   std::vector<PlayerRecord> Ranking(int limit) override;
   void PurgeHandles(int64_t now) override;
+  int64_t CountPlayers() override;
 
   class Lease;
 

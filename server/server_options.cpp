@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace orv::server {
@@ -73,6 +75,19 @@ const std::vector<Setting>& Settings() {
        [](ServerOptions& o, const std::string& w, const std::string& v) {
          o.config.trustForwardedFor = Flag(w, v);
        }},
+      {"--web-root", "ORVANE_SERVER_WEB_ROOT", true,
+       [](ServerOptions& o, const std::string&, const std::string& v) {
+         o.config.webRoot = v;
+         o.webRootGiven = true;
+       }},
+      {"--public-operations", "ORVANE_SERVER_PUBLIC_OPERATIONS", false,
+       [](ServerOptions& o, const std::string& w, const std::string& v) {
+         o.config.publicOperations = Flag(w, v);
+       }},
+      {"--access-log", "ORVANE_SERVER_ACCESS_LOG", true,
+       [](ServerOptions& o, const std::string& w, const std::string& v) {
+         o.config.accessLog = Flag(w, v);
+       }},
   };
   return settings;
 }
@@ -87,8 +102,66 @@ EnvLookup SystemEnv() {
   };
 }
 
-ServerOptions ParseServerOptions(const std::vector<std::string>& args, const EnvLookup& getenv) {
+std::optional<std::string> ReadTextFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return s.str();
+}
+
+namespace {
+
+std::string Trimmed(const std::string& s) {
+  const size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+const Setting* Named(const std::string& flag) {
+  for (const Setting& s : Settings()) {
+    if (flag == s.flag) return &s;
+  }
+  return nullptr;
+}
+
+void ApplyConfigFile(ServerOptions& o, const std::string& path, const FileReader& readFile) {
+  const auto text = readFile(path);
+  if (!text) throw std::invalid_argument("cannot read configuration file " + path);
+  std::istringstream in(*text);
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    const std::string where = path + ":" + std::to_string(n);
+    line = Trimmed(line.substr(0, line.find('#')));
+    if (line.empty()) continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) throw std::invalid_argument(where + ": expected name = value");
+    const std::string name = Trimmed(line.substr(0, eq));
+    const Setting* setting = Named("--" + name);
+    if (!setting) throw std::invalid_argument(where + ": unknown setting \"" + name + "\"");
+    setting->apply(o, where + " " + name, Trimmed(line.substr(eq + 1)));
+  }
+  o.configFile = path;
+}
+
+}  // namespace
+
+ServerOptions ParseServerOptions(const std::vector<std::string>& args, const EnvLookup& getenv,
+                                 const FileReader& readFile) {
   ServerOptions o;
+  // The file is read first so that the environment and the flags can override what it says.
+  std::optional<std::string> configFile = getenv("ORVANE_SERVER_CONFIG");
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i].starts_with("--config=")) {
+      configFile = args[i].substr(9);
+    } else if (args[i] == "--config") {
+      if (i + 1 >= args.size()) throw std::invalid_argument("--config needs a value");
+      configFile = args[i + 1];
+    }
+  }
+  if (configFile && !configFile->empty()) ApplyConfigFile(o, *configFile, readFile);
+
   for (const Setting& s : Settings()) {
     if (auto v = getenv(s.env)) s.apply(o, s.env, *v);
   }
@@ -98,12 +171,23 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args, const Env
       o.help = true;
       continue;
     }
+    if (arg == "--version") {
+      o.version = true;
+      continue;
+    }
+    if (arg == "--config") {
+      ++i;
+      continue;
+    }
+    if (arg.starts_with("--config=")) continue;
+    if (arg == "backup") {
+      if (i + 1 >= args.size()) throw std::invalid_argument("backup needs a destination file");
+      o.backupTo = args[++i];
+      continue;
+    }
     const size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
-    const Setting* setting = nullptr;
-    for (const Setting& s : Settings()) {
-      if (name == s.flag) setting = &s;
-    }
+    const Setting* setting = Named(name);
     if (!setting) throw std::invalid_argument("unknown option: " + arg);
     std::string value;
     if (eq != std::string::npos) {
@@ -140,9 +224,22 @@ The Orvane Rush game server: plain HTTP; put a TLS-terminating proxy in front of
   --ranking-size N         rows of the ranking list (default 100)         ORVANE_SERVER_RANKING_SIZE
   --trust-forwarded-for    rate-limit by the last X-Forwarded-For address (only behind your
                            own proxy)                          ORVANE_SERVER_TRUST_FORWARDED_FOR=1
+  --web-root DIR           the leaderboard page's files (default: share/orvane-server/web
+                           beside the program's bin/ folder)              ORVANE_SERVER_WEB_ROOT
+  --public-operations      let /healthz and /metrics answer any client, not only
+                           this machine without a proxy        ORVANE_SERVER_PUBLIC_OPERATIONS=1
+  --access-log 0|1         one line per request on stdout (default 1)     ORVANE_SERVER_ACCESS_LOG
+  --config FILE            read settings from FILE first: lines "port = 8080", named like the
+                           flags without dashes                           ORVANE_SERVER_CONFIG
+  --version                print the version
   --help                   this text
 
-Flags win over environment variables.
+  orvane-server [options] backup FILE
+                           copy the SQLite database named by --db to FILE while the server
+                           may be running, then exit (PostgreSQL: use pg_dump)
+
+Flags win over environment variables, which win over the configuration file.
+The server stops gracefully on SIGTERM or SIGINT: it answers the requests it has, then exits.
 )";
 }
 

@@ -367,3 +367,15 @@ void SqliteStorage::PurgeHandles(int64_t now) {
 }
 
 }  // namespace orv::server
+
+namespace orv::server {
+
+// Asked only by the health check and the metrics scrape, so it is prepared on the spot.
+int64_t SqliteStorage::CountPlayers() {
+  std::lock_guard lock(mutex_);
+  Stmt st(db_, "SELECT count(*) FROM players");
+  st.Step();
+  return st.Int(0);
+}
+
+}  // namespace orv::server

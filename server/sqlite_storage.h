@@ -31,6 +31,7 @@ class SqliteStorage final : public Storage {
   int64_t CountAbove(int32_t tenseicount) override;
   std::vector<PlayerRecord> Ranking(int limit) override;
   void PurgeHandles(int64_t now) override;
+  int64_t CountPlayers() override;
 
  private:
   class Stmt;

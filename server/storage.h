@@ -66,6 +66,9 @@ class Storage {
   virtual std::vector<PlayerRecord> Ranking(int limit) = 0;
 
   virtual void PurgeHandles(int64_t now) = 0;
+
+  // Every stored player; also how the health check asks whether the database answers.
+  virtual int64_t CountPlayers() = 0;
 };
 
 // "sqlite:PATH" (":memory:" for a private in-memory database) or "postgresql://…"/"postgres://…"
