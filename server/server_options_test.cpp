@@ -86,3 +86,67 @@ TEST(OpenStorage, RefusesUnknownSchemes) {
 
 }  // namespace
 }  // namespace orv::server
+
+namespace orv::server {
+namespace {
+
+FileReader Files(std::map<std::string, std::string> files) {
+  return [files](const std::string& path) -> std::optional<std::string> {
+    auto it = files.find(path);
+    if (it == files.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+TEST(ServerOptions, ConfigFileIsOverriddenByEnvironmentAndFlags) {
+  const auto files = Files({{"/etc/s.conf",
+                             "# the shipped defaults\n"
+                             "port = 9000\n"
+                             "bind=0.0.0.0   # all interfaces\n"
+                             "\n"
+                             "db = sqlite:/var/lib/x.sqlite3\n"
+                             "trust-forwarded-for = 1\n"
+                             "rate-limit = 2\n"}});
+  const ServerOptions o = ParseServerOptions({"--config", "/etc/s.conf", "--port", "9100"},
+                                             Env({{"ORVANE_SERVER_RATE_LIMIT", "7"}}), files);
+  EXPECT_EQ(o.port, 9100);                   // flag over file
+  EXPECT_EQ(o.config.rateLimit, 7);          // environment over file
+  EXPECT_EQ(o.bind, "0.0.0.0");              // file over default
+  EXPECT_EQ(o.db, "sqlite:/var/lib/x.sqlite3");
+  EXPECT_TRUE(o.config.trustForwardedFor);
+  EXPECT_EQ(o.configFile, "/etc/s.conf");
+  // The file may also be named by the environment.
+  EXPECT_EQ(ParseServerOptions({}, Env({{"ORVANE_SERVER_CONFIG", "/etc/s.conf"}}), files).port, 9000);
+  EXPECT_TRUE(ParseServerOptions({}, Env({}), files).configFile.empty());
+}
+
+TEST(ServerOptions, BadConfigFilesAndCommandsNameTheProblem) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{"--config", "/nowhere"}, "", "cannot read configuration file /nowhere"},
+      {{"--config", "/c"}, "port = 8080\nnonsense\n", "/c:2: expected name = value"},
+      {{"--config", "/c"}, "colour = blue\n", "/c:1: unknown setting \"colour\""},
+      {{"--config", "/c"}, "port = 0\n", "/c:1 port"},
+      {{"--config"}, "", "--config needs a value"},
+      {{"backup"}, "", "backup needs a destination file"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseServerOptions(c.args, Env({}), Files({{"/c", c.file}}));
+      ADD_FAILURE() << c.named << " was accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+    }
+  }
+  const ServerOptions o = ParseServerOptions({"--db", "sqlite:a", "backup", "/b/x.sqlite3", "--version"}, Env({}));
+  EXPECT_EQ(o.backupTo, "/b/x.sqlite3");
+  EXPECT_TRUE(o.version);
+  EXPECT_TRUE(o.config.accessLog);  // the program logs requests unless told not to
+}
+
+}  // namespace
+}  // namespace orv::server
