@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/backend/sdl/sdl_locale.h"
 
@@ -12,6 +13,18 @@ std::string defaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/orvane-rush";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/orvane-rush";
   return ".orvane-rush";
+}
+
+std::string defaultDataRoot(const std::string& exe) {
+  if (const char* root = std::getenv("ORVANE_DATA_ROOT"); root && *root) return root;
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::canonical(exe, ec);
+  if (ec) return "share/orvane-rush";
+  return (self.parent_path().parent_path() / "share" / "orvane-rush").string();
+}
+
+std::vector<std::filesystem::path> resourceRootsOf(const std::string& dataRoot) {
+  return {dataRoot + "/assets", dataRoot + "/generated"};
 }
 
 std::string defaultServerUrl() {
@@ -38,6 +51,7 @@ bool toInt(const std::string& s, int lo, int hi, int& out) {
 bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
   out.dataDir = defaultDataDir();
   out.serverUrl = defaultServerUrl();
+  bool dataRootGiven = false;
   if (const char* url = std::getenv("ORVANE_STORE_URL"); url && *url) out.storeUrl = url;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string flag = args[i], value;
@@ -62,6 +76,13 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
     };
     if (flag == "--help" || flag == "-h") {
       out.help = true;
+    } else if (flag == "--version") {
+      out.version = true;
+    } else if (flag == "--data-root") {
+      if (!needValue()) return false;
+      if (value.empty()) return bad("expected a folder");
+      out.dataRoot = value;
+      dataRootGiven = true;
     } else if (flag == "--offscreen") {
       out.backend.offscreen = true;
     } else if (flag == "--realtime") {
@@ -124,6 +145,7 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
       return false;
     }
   }
+  if (!dataRootGiven) out.dataRoot = defaultDataRoot();
   return true;
 }
 
@@ -131,6 +153,9 @@ std::string appUsage(const std::string& program) {
   return "usage: " + program + R"( [options]
 
   --help               show this text
+  --version            print the version
+  --data-root DIR      the game's data: DIR/assets and DIR/generated (default:
+                       $ORVANE_DATA_ROOT, else share/orvane-rush beside the program's bin/)
   --lang ja|en|zh|ko   display language (default: the system language)
   --data-dir DIR       where the player's record is kept
                        (default: $XDG_DATA_HOME/orvane-rush or ~/.local/share/orvane-rush)

@@ -1,6 +1,7 @@
 #pragma once
 // Command-line flags of the desktop program.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@ namespace orv {
 struct AppOptions {
   SdlBackendOptions backend;
   std::string dataDir;  // the user's data folder
+  // The game's installed data: assets/ (hand-made files and tables) and generated/ (art and
+  // sound). --data-root, else $ORVANE_DATA_ROOT, else ../share/orvane-rush beside the program.
+  std::string dataRoot;
   // "game" (the game itself, when it is built in), "engine" (the engine's sample screen through its
   // main loop, when the engine is built in) or "backend" (a hand-built frame exercising every kind
   // of draw command).
@@ -29,10 +33,16 @@ struct AppOptions {
   std::string storeUrl;
   std::string adAppId, adBannerId, adInterstitialId;  // empty: the game's defaults
   bool help = false;
+  bool version = false;
 };
 
 // The default data folder: $XDG_DATA_HOME/orvane-rush, else ~/.local/share/orvane-rush.
 std::string defaultDataDir();
+// $ORVANE_DATA_ROOT when set, else share/orvane-rush beside the folder that holds the program
+// (`exe`, normally /proc/self/exe): the same from an install and from the build tree.
+std::string defaultDataRoot(const std::string& exe = "/proc/self/exe");
+// The resource roots under a data root, searched in this order.
+std::vector<std::filesystem::path> resourceRootsOf(const std::string& dataRoot);
 // $ORVANE_SERVER_URL when set, else http://127.0.0.1:8080.
 std::string defaultServerUrl();
 

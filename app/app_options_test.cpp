@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace orv {
 namespace {
 
@@ -61,6 +63,33 @@ TEST(AppOptions, ServerAddressFromFlagThenEnvironmentThenLoopback) {
   EXPECT_EQ(parse({}).serverUrl, "https://env.example:9443");
   EXPECT_EQ(parse({"--server=http://10.0.0.2:8080"}).serverUrl, "http://10.0.0.2:8080");
   unsetenv("ORVANE_SERVER_URL");
+}
+
+TEST(AppOptions, DataRootFromFlagThenEnvironmentThenBesideTheProgram) {
+  namespace fs = std::filesystem;
+  unsetenv("ORVANE_DATA_ROOT");
+  // An installed layout: <prefix>/bin/orvane-rush and <prefix>/share/orvane-rush, reached through
+  // a link as a launcher might start it.
+  const fs::path prefix = fs::temp_directory_path() / "orvane-data-root-test";
+  fs::remove_all(prefix);
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "elsewhere");
+  { std::ofstream(prefix / "bin" / "orvane-rush") << "x"; }
+  fs::create_symlink(prefix / "bin" / "orvane-rush", prefix / "elsewhere" / "link");
+  const std::string installed = (fs::canonical(prefix) / "share" / "orvane-rush").string();
+  EXPECT_EQ(defaultDataRoot((prefix / "bin" / "orvane-rush").string()), installed);
+  EXPECT_EQ(defaultDataRoot((prefix / "elsewhere" / "link").string()), installed);
+  fs::remove_all(prefix);
+
+  setenv("ORVANE_DATA_ROOT", "/opt/orvane", 1);
+  EXPECT_EQ(parse({}).dataRoot, "/opt/orvane");
+  EXPECT_EQ(parse({"--data-root", "/mnt/data"}).dataRoot, "/mnt/data");
+  unsetenv("ORVANE_DATA_ROOT");
+  const auto roots = resourceRootsOf("/mnt/data");
+  ASSERT_EQ(roots.size(), 2u);
+  EXPECT_EQ(roots[0], "/mnt/data/assets");  // hand-made files win over generated ones
+  EXPECT_EQ(roots[1], "/mnt/data/generated");
+  EXPECT_TRUE(parse({"--version"}).version);
 }
 
 TEST(AppOptions, StorePageAndAdIdsFromFlagsElseDefaults) {

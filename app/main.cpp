@@ -27,12 +27,17 @@ int main(int argc, char** argv) {
     std::fputs(appUsage(program).c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("orvane-rush %s\n", ORVANE_VERSION);
+    return 0;
+  }
+  const std::vector<std::filesystem::path> roots = resourceRootsOf(options.dataRoot);
   try {
     SdlBackend backend(options.backend);
 #ifdef ORVANE_HAVE_GAME
     if (options.sample == "game") {
       GameRunOptions game;
-      game.resourceRoots = {ORVANE_SOURCE_ASSETS, ORVANE_GENERATED_ASSETS};
+      game.resourceRoots = roots;
       game.dataFolder = options.dataDir;
       game.settings.dev = options.dev;
       game.seed = options.seed;
@@ -47,7 +52,7 @@ int main(int argc, char** argv) {
 #endif
 #ifdef ORVANE_HAVE_ENGINE
     if (options.sample == "engine") {
-      RunEngineSample(backend, {ORVANE_SOURCE_ASSETS, ORVANE_GENERATED_ASSETS});
+      RunEngineSample(backend, roots);
       return backend.scriptFailed() ? 1 : 0;
     }
 #endif

@@ -53,4 +53,8 @@ Sheet RareFrames();
 std::vector<std::pair<std::string, Sheet>> InterfaceSkin();
 std::vector<std::pair<std::string, Sheet>> Effects();
 
+// The desktop icon, `size` pixels square ("Icon/<size>").
+Image AppIcon(int size);
+inline constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
+
 }  // namespace orv::assetgen

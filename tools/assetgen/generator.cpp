@@ -135,6 +135,10 @@ int Generate(const Options& o) {
     for (auto& [path, sheet] : Effects()) w.Sheet_(kInterface, i++, path, sheet);
   });
 
+  for (int size : kIconSizes) {
+    add([&w, size] { w.Picture(kInterface, 300 + size, "Icon/" + std::to_string(size), AppIcon(size)); });
+  }
+
   for (int n = 0; n <= 12; ++n) add([&w, n] { w.Sound("Sound/SE/" + std::to_string(n), SoundEffect(n)); });
   for (int n = 0; n <= 6; ++n) add([&w, n] { w.Sound("Sound/LongSE/" + std::to_string(n), LongSoundEffect(n)); });
   add([&w] { w.Sound("Sound/OtherSE/0", AllyHitSound()); });
