@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 build() {
-  bash scripts/deps.sh
+  bash scripts/deps.sh "$@"
   cmake --preset release >/dev/null
   cmake --build --preset release -j "$jobs"
 }
@@ -20,7 +20,7 @@ case "${1:-}" in
     exec bash scripts/play.sh "$@"
     ;;
   test)
-    build
+    build test
     # The game server's PostgreSQL cases run against a throwaway cluster here; ctest runs
     # everything else (without a cluster those cases would only report themselves skipped).
     bash scripts/pg-test.sh build/release

@@ -13,6 +13,11 @@ packages=(
   libcpp-httplib-dev libsqlite3-dev libpq-dev
   libx11-dev xvfb xdotool
 )
+# `deps.sh test`: what the test command needs besides the build: a browser for the leaderboard
+# page, the package tools and the desktop-entry and metainfo validators.
+if [ "${1:-}" = test ]; then
+  packages+=(chromium dpkg-dev desktop-file-utils appstream curl python3)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

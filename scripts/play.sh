@@ -26,7 +26,7 @@ db=${ORVANE_SERVER_DB:-sqlite:$data_dir/server.sqlite}
 "$server" --bind 127.0.0.1 --port "$port" --db "$db" >"$data_dir/server.log" 2>&1 &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
-echo "game server on 127.0.0.1:$port (log: $data_dir/server.log)"
+echo "game server on 127.0.0.1:$port, leaderboard page http://127.0.0.1:$port/ (log: $data_dir/server.log)"
 
 # The game's online client arrives with the online work; until then it plays without the server.
 "$game" "$@"
