@@ -34,13 +34,6 @@ std::string FindChromium() {
   return "";
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Width and height from a PNG's header, {0, 0} when it is not one.
 std::pair<int, int> PngSize(const std::string& path) {
   const std::string b = ReadFile(path);

@@ -63,13 +63,6 @@ int WaitExit(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(ServerProgram, SigtermUnderLoadKeepsEveryAcknowledgedWriteAndExitsZero) {
   TempDir dir;
   const int port = FreePort();
