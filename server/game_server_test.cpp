@@ -528,6 +528,18 @@ TEST_P(GameServerTest, RateLimitUsesThePeerAddressUnlessToldToTrustTheProxy) {
   EXPECT_EQ(Get("/Orvane/rankingdata_get.php", {{"X-Forwarded-For", "10.0.0.3"}}).status, 429);
 }
 
+TEST_P(GameServerTest, HealthCheckAndPlayerCountAskTheDatabase) {
+  EXPECT_EQ(Get("/healthz").status, 200);
+  EXPECT_THAT(Get("/metrics").body, HasSubstr("\norvane_players 0\n"));
+  PostSummary(kAlice);
+  PostSummary(kBob);
+  PostSummary(kAlice);
+  const Reply health = Get("/healthz");
+  EXPECT_EQ(health.status, 200);
+  EXPECT_EQ(health.body, "ok");
+  EXPECT_THAT(Get("/metrics").body, HasSubstr("\norvane_players 2\n"));
+}
+
 // A database that has gone away: every request answers 503, and the server keeps serving.
 class BrokenStorage final : public Storage {
  public:

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <cstdio>
+#include <limits>
 
 namespace orv::server {
 namespace {
@@ -27,7 +28,8 @@ PlainResponse HealthAnswer(Storage& storage) {
   PlainResponse r;
   r.headers = {{"Cache-Control", kNoStore}};
   try {
-    storage.CountPlayers();
+    // An indexed question nobody can be the answer to: the database must answer, cheaply.
+    storage.CountAbove(std::numeric_limits<int32_t>::max());
     r.body = "ok";
   } catch (const std::exception&) {
     r.status = 503;

@@ -67,7 +67,7 @@ class Storage {
 
   virtual void PurgeHandles(int64_t now) = 0;
 
-  // Every stored player; also how the health check asks whether the database answers.
+  // Every stored player (a full count: for the metrics scrape, not for every request).
   virtual int64_t CountPlayers() = 0;
 };
 
