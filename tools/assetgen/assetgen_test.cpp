@@ -125,6 +125,22 @@ TEST(GeneratedAssets, EverySpriteTheGameNamesResolvesWithItsFrames) {
   }
 }
 
+TEST(GeneratedAssets, DesktopIconAtEverySizeIsSquareOpaqueInsideAndClearInTheCorners) {
+  for (int size : kIconSizes) {
+    SCOPED_TRACE(size);
+    auto png = ReadPng(kGenerated + "/Icon/" + std::to_string(size) + ".png");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->w, size);
+    EXPECT_EQ(png->h, size);
+    auto alpha = [&](int x, int y) { return png->rgba[(size_t(y) * png->w + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 0), 0);  // rounded corners
+    EXPECT_EQ(alpha(size - 1, size - 1), 0);
+    EXPECT_EQ(alpha(size / 2, size / 2), 255);
+  }
+  // Every size is the same picture: the 512 one shrunk to 32 is the 32 one.
+  EXPECT_EQ(AppIcon(512).Shrunk(16), AppIcon(32));
+}
+
 TEST(GeneratedAssets, EverySoundIsAPlayableWav) {
   for (const std::string& path : SoundPaths()) {
     SCOPED_TRACE(path);
