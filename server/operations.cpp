@@ -80,10 +80,8 @@ PlainResponse StaticAnswer(const WebSite* site, std::string_view relativePath) {
   return r;
 }
 
-bool OperatorMayAsk(const httplib::Request& req, bool publicOperations) {
-  if (publicOperations) return true;
-  return IsLoopback(req.remote_addr) && !req.has_header("X-Forwarded-For") &&
-         !req.has_header("Forwarded");
+bool OperatorMayAsk(std::string_view remoteAddr, bool cameThroughProxy, bool publicOperations) {
+  return publicOperations || (IsLoopback(remoteAddr) && !cameThroughProxy);
 }
 
 std::string AccessLogLine(std::string_view peer, std::string_view method, std::string_view path,
@@ -100,41 +98,67 @@ std::string AccessLogLine(std::string_view peer, std::string_view method, std::s
   return line;
 }
 
-void AddOperationRoutes(httplib::Server& http, OperationsSetup setup) {
-  http.Get("/healthz", [setup](const httplib::Request& req, httplib::Response& res) {
-    Send(res, OperatorMayAsk(req, setup.publicOperations) ? HealthAnswer(setup.storage) : NotFound());
-  });
-  http.Get("/metrics", [setup](const httplib::Request& req, httplib::Response& res) {
-    Send(res, OperatorMayAsk(req, setup.publicOperations)
-                  ? MetricsAnswer(setup.metrics, setup.storage)
-                  : NotFound());
-  });
-
-  const auto page = [setup](const httplib::Request& req, httplib::Response& res) {
-    Send(res, PageAnswer(setup.site, req.get_header_value("Accept-Language"),
-                         req.get_param_value("lang")));
+std::vector<OperationsRoute> OperationRoutes(const OperationsSetup& setup) {
+  std::vector<OperationsRoute> routes;
+  const auto operatorOnly = [setup](auto answer) {
+    return [setup, answer](const OperationsRequest& req) {
+      const bool proxied = !req.header("X-Forwarded-For").empty() || !req.header("Forwarded").empty();
+      return OperatorMayAsk(req.remoteAddr, proxied, setup.publicOperations) ? answer() : NotFound();
+    };
   };
-  http.Get("/", page);
-  http.Get("/leaderboard", page);
-  // The same top list the game's ranking request reads.
-  http.Get("/leaderboard\\.json", [setup](const httplib::Request&, httplib::Response& res) {
-    if (!setup.site) return Send(res, NotFound());
-    Send(res, LeaderboardAnswer(setup.storage.Ranking(setup.rankingSize)));
-  });
-  http.Get("/static/(.+)", [setup](const httplib::Request& req, httplib::Response& res) {
-    Send(res, StaticAnswer(setup.site, req.matches[1].str()));
-  });
+  routes.push_back({"/healthz", operatorOnly([setup] { return HealthAnswer(setup.storage); })});
+  routes.push_back(
+      {"/metrics", operatorOnly([setup] { return MetricsAnswer(setup.metrics, setup.storage); })});
+  if (!setup.site) return routes;
 
-  http.set_logger([setup](const httplib::Request& req, const httplib::Response& res) {
-    const std::optional<double> seconds = TakeRequestClock();
-    setup.metrics.RequestDone(EndpointOf(req.path), res.status, seconds);
-    if (setup.accessLog) {
-      const std::string line = AccessLogLine(req.remote_addr, req.method, req.path, res.status,
-                                             res.body.size(), seconds);
-      // One write per line, so lines from several workers never interleave.
-      std::fprintf(stdout, "%s\n", line.c_str());
-      std::fflush(stdout);
+  const auto page = [setup](const OperationsRequest& req) {
+    return PageAnswer(setup.site, req.header("Accept-Language"), req.param("lang"));
+  };
+  routes.push_back({"/", page});
+  routes.push_back({"/leaderboard", page});
+  // The same top list the game's ranking request reads.
+  routes.push_back({"/leaderboard.json", [setup](const OperationsRequest&) {
+                      return LeaderboardAnswer(setup.storage.Ranking(setup.rankingSize));
+                    }});
+  for (const std::string& file : setup.site->Paths()) {
+    routes.push_back({"/static/" + file, [setup, file](const OperationsRequest&) {
+                        return StaticAnswer(setup.site, file);
+                      }});
+  }
+  return routes;
+}
+
+void RequestFinished(const OperationsSetup& setup, std::string_view remoteAddr,
+                     std::string_view method, std::string_view path, int status, size_t bytes,
+                     std::optional<double> seconds) {
+  setup.metrics.RequestDone(EndpointOf(path), status, seconds);
+  if (!setup.accessLog) return;
+  const std::string line = AccessLogLine(remoteAddr, method, path, status, bytes, seconds);
+  // One write per line, so lines from several workers never interleave.
+  std::fprintf(stdout, "%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// The wiring to httplib; the rest of this file knows nothing of the HTTP library.
+void AddOperationRoutes(httplib::Server& http, OperationsSetup setup) {
+  for (OperationsRoute& route : OperationRoutes(setup)) {
+    std::string pattern;  // httplib matches routes as regular expressions
+    for (char c : route.path) {
+      if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
+      pattern += c;
     }
+    http.Get(pattern, [answer = std::move(route.answer)](const httplib::Request& req,
+                                                          httplib::Response& res) {
+      const OperationsRequest view{
+          req.remote_addr,
+          [&req](const char* name) { return req.get_header_value(name); },
+          [&req](const char* key) { return req.get_param_value(key); }};
+      Send(res, answer(view));
+    });
+  }
+  http.set_logger([setup](const httplib::Request& req, const httplib::Response& res) {
+    RequestFinished(setup, req.remote_addr, req.method, req.path, res.status, res.body.size(),
+                    TakeRequestClock());
   });
 }
 

@@ -3,6 +3,7 @@
 // the health check and the metrics for the operator, and one access-log line per request.
 // Each answer is a plain function of its inputs; AddOperationRoutes only wires them to HTTP.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,6 @@
 
 namespace httplib {
 class Server;
-struct Request;
 }  // namespace httplib
 
 namespace orv::server {
@@ -35,7 +35,7 @@ PlainResponse StaticAnswer(const WebSite* site, std::string_view relativePath);
 
 // /healthz and /metrics are for the operator: without `publicOperations` they answer only a
 // client on this machine that did not come through a proxy (a proxy adds X-Forwarded-For).
-bool OperatorMayAsk(const httplib::Request& req, bool publicOperations);
+bool OperatorMayAsk(std::string_view remoteAddr, bool cameThroughProxy, bool publicOperations);
 
 // The access-log line of one request: peer, method, path without its query (the query carries
 // the player's id, which is their password), status, body bytes and milliseconds.
@@ -51,8 +51,27 @@ struct OperationsSetup {
   bool accessLog;
 };
 
-// Registers the page, its data and files, /healthz and /metrics, and the logger that counts and
-// logs every answered request.
+// What a handler here reads of a request, whatever HTTP library delivered it.
+struct OperationsRequest {
+  std::string_view remoteAddr;
+  std::function<std::string(const char* name)> header;  // "" when absent
+  std::function<std::string(const char* key)> param;    // "" when absent
+};
+
+struct OperationsRoute {
+  std::string path;  // exact; every route is a GET
+  std::function<PlainResponse(const OperationsRequest&)> answer;
+};
+
+// The page, its data, one route per file of the site, /healthz and /metrics.
+std::vector<OperationsRoute> OperationRoutes(const OperationsSetup& setup);
+
+// Counts an answered request and writes its access-log line.
+void RequestFinished(const OperationsSetup& setup, std::string_view remoteAddr,
+                     std::string_view method, std::string_view path, int status, size_t bytes,
+                     std::optional<double> seconds);
+
+// Registers OperationRoutes on the server and RequestFinished as its logger.
 void AddOperationRoutes(httplib::Server& http, OperationsSetup setup);
 
 }  // namespace orv::server

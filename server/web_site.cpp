@@ -95,6 +95,13 @@ const WebFile* WebSite::Find(std::string_view relativePath) const {
   return it == files_.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> WebSite::Paths() const {
+  std::vector<std::string> out;
+  out.reserve(files_.size());
+  for (const auto& [path, file] : files_) out.push_back(path);
+  return out;
+}
+
 std::string ChooseWebLanguage(std::string_view acceptLanguage, std::string_view requested) {
   if (IsOurs(requested)) return std::string(requested);
   std::string best = "en";

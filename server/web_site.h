@@ -27,6 +27,8 @@ class WebSite {
   std::string Page(std::string_view lang) const;
   // The file served at /static/<relative path>, or null.
   const WebFile* Find(std::string_view relativePath) const;
+  // Every relative path Find knows.
+  std::vector<std::string> Paths() const;
 
  private:
   std::string index_;
