@@ -179,6 +179,7 @@ TEST_F(OperationsTest, HealthAndMetricsAnswerOnlyThisMachineUnlessOpened) {
 TEST_F(OperationsTest, MetricsCountersMoveAfterRequests) {
   const std::string before = Scrape();
   for (int i = 0; i < 3; ++i) ASSERT_EQ(server_->Get("/Orvane/rankingdata_get.php")->status, 200);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(server_->Get("/Orvane/myRanking_get.php?are=1")->status, 200);
   server_->PostSummary(SummaryForm("player000001", "P", 1, 0));
   ASSERT_EQ(server_->Get("/Orvane/mydata_get.php?uid=bad")->status, 400);
   ASSERT_EQ(server_->Get("/no/such/path")->status, 404);
@@ -196,13 +197,13 @@ TEST_F(OperationsTest, MetricsCountersMoveAfterRequests) {
       {"orvane_http_requests_total{endpoint=\"mydata_get\",code=\"400\"}", 1},
       {"orvane_http_requests_total{endpoint=\"other\",code=\"404\"}", 1},
       {"orvane_http_requests_total{endpoint=\"metrics\",code=\"200\"}", 1},  // the first scrape
-      {"orvane_db_duration_seconds_count{op=\"ranking\"}", 3},
+      {"orvane_db_duration_seconds_count{op=\"count_above\"}", 2},
       {"orvane_db_duration_seconds_count{op=\"upsert_summary\"}", 1},
   };
   for (const Moved& m : moved) {
     EXPECT_EQ(Metric(after, m.series) - Metric(before, m.series), m.by) << m.series;
   }
-  EXPECT_GT(Metric(after, "orvane_db_duration_seconds_sum{op=\"ranking\"}"), 0);
+  EXPECT_GT(Metric(after, "orvane_db_duration_seconds_sum{op=\"count_above\"}"), 0);
   EXPECT_EQ(Metric(after, "orvane_players"), 1);
   EXPECT_EQ(Metric(after, "orvane_database_up"), 1);
   EXPECT_THAT(after, HasSubstr("# TYPE orvane_http_request_duration_seconds histogram"));
