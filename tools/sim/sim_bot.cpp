@@ -1,0 +1,675 @@
+#include "tools/sim/sim_bot.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <queue>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/backend/headless/harness.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_widgets.h"
+#include "engine/world/world.h"
+#include "game/ads/ad_manager.h"
+#include "game/ads/douga_panel.h"
+#include "game/battle/characters.h"
+#include "game/battle/hero.h"
+#include "game/battle/main_panel.h"
+#include "game/battle/skill_master.h"
+#include "game/collections/boss_panel.h"
+#include "game/collections/hihou_content.h"
+#include "game/collections/soubi_get_prefab.h"
+#include "game/collections/soubi_stok.h"
+#include "game/collections/tensei_panel.h"
+#include "game/core/preference_store.h"
+#include "game/core/save_data.h"
+#include "game/field/field_map.h"
+#include "game/field/field_objects.h"
+#include "game/field/touch_point.h"
+#include "game/scenes/game_scenes.h"
+#include "game/ui/avatar_drop_item.h"
+#include "game/ui/common_canvas.h"
+#include "game/ui/dialog_panel.h"
+#include "game/ui/footer_menu4.h"
+#include "game/ui/footer_menus.h"
+#include "game/ui/footer_panel.h"
+#include "game/ui/friend_content.h"
+#include "game/ui/header.h"
+#include "game/ui/hero_content.h"
+#include "game/ui/skill_content.h"
+#include "game/ui/tutorial_panel.h"
+
+namespace orv::sim {
+namespace {
+
+double Log10(const DamageSet& d) {
+  if (!(d.damage > 0)) return -std::numeric_limits<double>::infinity();
+  return std::log10(static_cast<double>(d.damage)) + 3.0 * static_cast<double>(d.rate);
+}
+
+double Sum10(double a, double b) {  // log10(10^a + 10^b)
+  if (std::isinf(a) && a < 0) return b;
+  if (std::isinf(b) && b < 0) return a;
+  const double hi = std::max(a, b), lo = std::min(a, b);
+  return hi + std::log10(1.0 + std::pow(10.0, lo - hi));
+}
+
+// Interstitials cost a player a few seconds and pay nothing; the bot skips them.
+class NoInterstitial : public InterstitialAds {
+ public:
+  bool IsLoaded() const override { return false; }
+  void Show() override {}
+};
+
+bool Usable(const UiButton* b) { return b && b->Pressable() && b->Object().ActiveInHierarchy() && b->onClick; }
+
+// The field grid of a map, for walking around obstacles.
+struct FieldGrid {
+  int cols = 0, rows = 0;
+  std::vector<std::string> tiles;
+  std::vector<std::pair<int, int>> floors;  // in the order of the map data
+  std::vector<std::string> floorScenes;
+  std::vector<std::pair<int, int>> bosses;
+  std::vector<int> bossRows;
+
+  bool Solid(int c, int r) const {
+    if (c < 0 || r < 0 || c >= cols || r >= rows) return true;
+    const char t = tiles[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+    return t == '#' || t == '~' || t == 'W';
+  }
+};
+
+FieldGrid LoadGrid(Engine& engine, const std::string& scene) {
+  FieldGrid g;
+  const nlohmann::json j = nlohmann::json::parse(engine.GetResources().LoadText("Data/Field/" + scene));
+  for (const auto& row : j.at("tiles")) g.tiles.push_back(row.get<std::string>());
+  g.rows = static_cast<int>(g.tiles.size());
+  g.cols = g.rows ? static_cast<int>(g.tiles[0].size()) : 0;
+  for (const auto& f : j.value("floors", nlohmann::json::array())) {
+    g.floors.emplace_back(f.at("pos")[0].get<int>(), f.at("pos")[1].get<int>());
+    g.floorScenes.push_back(f.value("scene", ""));
+  }
+  for (const auto& b : j.value("bosses", nlohmann::json::array())) {
+    g.bosses.emplace_back(b.at("pos")[0].get<int>(), b.at("pos")[1].get<int>());
+    g.bossRows.push_back(b.value("row", 0));
+  }
+  return g;
+}
+
+// Tiles from `from` to `to` (both included), four-way, or empty when there is no way. `to` may be
+// solid (a boss stands there): the walk ends next to it pressing into it.
+std::vector<std::pair<int, int>> FindPath(const FieldGrid& g, std::pair<int, int> from, std::pair<int, int> to) {
+  const int n = g.cols * g.rows;
+  std::vector<int> prev(static_cast<std::size_t>(n), -2);
+  auto id = [&](int c, int r) { return r * g.cols + c; };
+  std::queue<std::pair<int, int>> q;
+  q.push(from);
+  prev[static_cast<std::size_t>(id(from.first, from.second))] = -1;
+  const int dc[4] = {1, -1, 0, 0}, dr[4] = {0, 0, 1, -1};
+  while (!q.empty()) {
+    auto [c, r] = q.front();
+    q.pop();
+    if (std::pair{c, r} == to) break;
+    for (int k = 0; k < 4; ++k) {
+      const int nc = c + dc[k], nr = r + dr[k];
+      if (nc < 0 || nr < 0 || nc >= g.cols || nr >= g.rows) continue;
+      if (std::pair{nc, nr} != to && g.Solid(nc, nr)) continue;
+      int& p = prev[static_cast<std::size_t>(id(nc, nr))];
+      if (p != -2) continue;
+      p = id(c, r);
+      q.push({nc, nr});
+    }
+  }
+  std::vector<std::pair<int, int>> path;
+  int at = id(to.first, to.second);
+  if (prev[static_cast<std::size_t>(at)] == -2) return path;
+  while (at != -1) {
+    path.emplace_back(at % g.cols, at / g.cols);
+    at = prev[static_cast<std::size_t>(at)];
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+class Bot {
+ public:
+  Bot(const BotOptions& o, int run) : o_(o), run_(run) {}
+
+  RunResult Play(const std::function<void(double)>& progress) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    if (!o_.startRecord.empty()) store_.Set(std::string(SaveData::kSaveKey), o_.startRecord);
+    SaveData::SetStore(&store_);
+    HarnessOptions options;
+    options.engine.randomSeed = o_.seed;
+    options.install = [this](Engine& e) {
+      InstallGame(e, settings_);
+      e.SetService<InterstitialAds>(&noAds_);
+    };
+    game_ = std::make_unique<GameHarness>(std::move(options));
+    game_->backend().Services().language = "en-US";
+    game_->Boot(kTitleScene);
+    game_->RunFrames(1);
+    TapObject(game_->Get("TitleCanvas/StartButton"));
+    game_->RunUntil([] { return CommonCanvas::s_CommonCanvas != nullptr; }, 5);
+    game_->RunSeconds(3);
+    startTime_ = game_->engine().GameTime();
+
+    const double end = o_.minutes * 60.0;
+    Log("start");
+    double nextSample = 0;
+    double nextProgress = 0;
+    while (Now() < end) {
+      Tick();
+      if (Now() >= nextSample) {
+        Log("sample");
+        nextSample += 30;
+      }
+      if (progress && Now() >= nextProgress) {
+        progress(Now() / end);
+        nextProgress += end / 200;
+      }
+    }
+    Log("end");
+    if (progress) progress(1);
+
+    result_.finalMap = Record().nowMapNumber;
+    result_.finalStage = ShownStage();
+    result_.reincarnations = Record().preStageCount;
+    result_.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    game_.reset();
+    SaveData::SetStore(nullptr);
+    return std::move(result_);
+  }
+
+ private:
+  // ---- the clock and the record (read only) ----
+  double Now() const { return game_->engine().GameTime() - startTime_; }
+  static const SaveData& Record() { return SaveData::Instance(); }
+  static CommonCanvas* Canvas() { return CommonCanvas::s_CommonCanvas; }
+  int ShownStage() const {
+    const SaveData& r = Record();
+    const int map = std::clamp(r.nowMapNumber, 0, 99);
+    return r.stageNumberList[static_cast<std::size_t>(map)] + 1;
+  }
+
+  void TapObject(const GameObject& obj) {
+    const RectF r = ComputeUiFrame(obj).Rect();
+    game_->Tap(r.x + r.w / 2, r.y + r.h / 2);
+  }
+  void Press(UiButton* b) {
+    if (Usable(b)) b->onClick();
+  }
+
+  // ---- one decision and the frames until the next tap ----
+  void Tick() {
+    Engine& engine = game_->engine();
+    CommonCanvas* canvas = Canvas();
+    if (!canvas || !canvas->mainPanel) {
+      game_->RunFrames(1);
+      return;
+    }
+    if (ClosePopups()) {
+      game_->RunFrames(2);
+      return;
+    }
+    WatchBattle();
+    if (Now() >= nextShop_ && !MainPanel::isAreaBossBattle) {
+      Shop();
+      nextShop_ = Now() + o_.shopEverySeconds;
+    }
+    Field();
+    if (TapAllowed()) {
+      TapObject(engine.Find("CommonCanvas/MainPanel/Battle/TapArea") ? *engine.Find("CommonCanvas/MainPanel/Battle/TapArea")
+                                                                     : canvas->mainPanel->Object());
+      ++taps_;
+    }
+    const double gap = 1.0 / std::max(0.1, o_.tapsPerSecond);
+    const double next = lastTap_ + gap;
+    lastTap_ = std::max(next, Now());
+    while (Now() + 1e-9 < lastTap_) game_->RunFrames(1);
+  }
+
+  bool TapAllowed() const {
+    if (!MainPanel::isTapEnable) return false;
+    if (FooterPanel::nowOpenMenuNumber >= 0) return false;  // the menu lies over the battle
+    CommonCanvas* canvas = Canvas();
+    if (canvas->dialogPanel && canvas->dialogPanel->IsOpen()) return false;
+    if (MainPanel::isAreaBossBattle && areaBossAbsorbsTaps_) {
+      const GameObject* breaker = canvas->skillMaster ? canvas->skillMaster->ActiveEffect(5) : nullptr;
+      if (!breaker || !breaker->ActiveSelf()) return false;  // a tap would heal it
+    }
+    return true;
+  }
+
+  // Tutorials, item popups and the dialog host close on a tap on their background once it lets them.
+  bool ClosePopups() {
+    Engine& engine = game_->engine();
+    bool any = false;
+    auto closeAll = [&](auto* sample) {
+      using T = std::remove_pointer_t<decltype(sample)>;
+      std::vector<T*> found;
+      engine.FindObjectsOfType(found);
+      for (T* p : found) {
+        if (!p->Object().ActiveInHierarchy()) continue;
+        any = true;
+        Press(p->panelBgButton);
+      }
+    };
+    closeAll(static_cast<TutorialPanel*>(nullptr));
+    closeAll(static_cast<SoubiGetPrefab*>(nullptr));
+    closeAll(static_cast<AvatarGetPrefab*>(nullptr));
+    closeAll(static_cast<DougaPanel*>(nullptr));
+    if (any) return true;
+    CommonCanvas* canvas = Canvas();
+    if (canvas->dialogPanel && canvas->dialogPanel->IsOpen()) {
+      if (HandleBossPanel()) return true;
+      Press(canvas->dialogPanel->panelBgButton);
+      return true;
+    }
+    return false;
+  }
+
+  // The area-boss panel opened by walking into the boss: start if it lets us, else walk away.
+  bool HandleBossPanel() {
+    BossPanel* panel = BossPanel::s_bossPanel.get();
+    if (!panel || !panel->Object().ActiveInHierarchy()) return false;
+    if (Usable(panel->startButton)) {
+      PrepareAreaBoss(BossPanel::bossTableNumber);
+      Press(panel->startButton);
+      fightingArea_ = BossPanel::bossTableNumber;
+      walk_.clear();
+      goal_ = Goal::None;
+      return true;
+    }
+    blockedBoss_ = BossPanel::bossTableNumber;  // not startable yet: come back when the map is cleared
+    return false;
+  }
+
+  // Allies whose element the boss absorbs rest for the fight; taps wait for the element breaker.
+  void PrepareAreaBoss(int row) {
+    CommonCanvas* canvas = Canvas();
+    const auto bosses = canvas->bossMasterTable.All();
+    if (row < 0 || static_cast<std::size_t>(row) >= bosses.size()) return;
+    const auto& z = bosses[static_cast<std::size_t>(row)].ZokuseiList;
+    areaBossAbsorbsTaps_ = z[5] != 0;
+    UseSkill(5);
+    auto* menu1 = dynamic_cast<FooterMenu1*>(canvas->footerPanel->menuList[1]);
+    if (!menu1) return;
+    const auto friends = canvas->friendMasterTable.All();
+    for (FriendContent* row1 : menu1->friendContentList) {
+      const int n = row1->friendNum;
+      if (n < 0 || static_cast<std::size_t>(n) >= friends.size()) continue;
+      const auto& e = Record().friendDataList[static_cast<std::size_t>(n)];
+      if (!e || e->friendLevel == 0) continue;
+      const int element = friends[static_cast<std::size_t>(n)].ZokuseiNumber;
+      const bool absorbed = element >= 0 && element < 6 && z[static_cast<std::size_t>(element)] != 0;
+      if (absorbed == (e->isEnableBoolInt == 0)) {
+        row1->PressOnOffButton();
+        switched_.push_back(n);
+      }
+    }
+  }
+
+  void AfterAreaBoss() {
+    CommonCanvas* canvas = Canvas();
+    auto* menu1 = dynamic_cast<FooterMenu1*>(canvas->footerPanel->menuList[1]);
+    if (menu1)
+      for (int n : switched_)
+        for (FriendContent* row : menu1->friendContentList)
+          if (row->friendNum == n) row->PressOnOffButton();
+    switched_.clear();
+    areaBossAbsorbsTaps_ = false;
+  }
+
+  // ---- what happened in the battle since the last look ----
+  void WatchBattle() {
+    const SaveData& r = Record();
+    const bool boss = MainPanel::isBossBattle, area = MainPanel::isAreaBossBattle;
+    if (wasBoss_ && !boss) {
+      if (r.bossGekihaCount > bossesBeaten_) {
+        ++result_.mapBossesBeaten;
+        Log("boss_win");
+      } else {
+        Log("boss_loss");
+        lostAt_ = Now();
+      }
+    }
+    if (wasArea_ && !area) {
+      const bool won = fightingArea_ >= 0 && r.bossWinList[static_cast<std::size_t>(fightingArea_)] != 0 &&
+                       !areaWonBefore_;
+      Log(won ? "area_boss_win" : "area_boss_loss", "boss " + std::to_string(fightingArea_));
+      if (!won) lostArea_ = Now();
+      AfterAreaBoss();
+      fightingArea_ = -1;
+    }
+    if (area && !wasArea_) areaWonBefore_ = fightingArea_ >= 0 && r.bossWinList[static_cast<std::size_t>(fightingArea_)] != 0;
+    wasBoss_ = boss;
+    wasArea_ = area;
+    bossesBeaten_ = r.bossGekihaCount;
+
+    Header* header = Header::s_header;
+    const bool clear = header && header->stageText && header->stageText->Text() == "CLEAR!";
+    if (clear && !clearLogged_[static_cast<std::size_t>(std::clamp(r.nowMapNumber, 0, 99))]) {
+      clearLogged_[static_cast<std::size_t>(std::clamp(r.nowMapNumber, 0, 99))] = true;
+      Log("map_clear");
+    }
+    if (r.nowMapNumber != lastMap_) {
+      lastMap_ = r.nowMapNumber;
+      Log("map_enter");
+      goal_ = Goal::None;
+      walk_.clear();
+      blockedBoss_ = -1;
+    }
+    if (r.preStageCount != lastTensei_) {
+      lastTensei_ = r.preStageCount;
+      Log("reincarnation");
+      std::fill(clearLogged_.begin(), clearLogged_.end(), false);
+      mapEnteredAtRun_ = Now();
+    }
+
+    // A lost map boss: farm the stage before it, then try again once a kill there takes well under
+    // the boss's clock.
+    if (header && Usable(header->bossBattleButton ? header->bossBattleButton->GetComponent<UiButton>() : nullptr) &&
+        MainPanel::isTapEnable && Now() - lostAt_ > 20 && !MainPanel::isAreaBossBattle) {
+      Press(header->bossBattleButton->GetComponent<UiButton>());
+    }
+    // Stocked equipment is collected as soon as there is some.
+    if (header && header->soubiStok) Press(header->soubiStok->button);
+  }
+
+  // ---- spending ----
+  void OpenMenu(int n) {
+    FooterPanel* footer = Canvas()->footerPanel;
+    if (FooterPanel::nowOpenMenuNumber == n) return;
+    Press(footer->footerButtonList[static_cast<std::size_t>(n)]);
+    game_->RunSeconds(0.25);  // the menu slides open
+  }
+  void CloseMenu() {
+    if (FooterPanel::nowOpenMenuNumber < 0) return;
+    Canvas()->footerPanel->PressParentCloseButton();
+    game_->RunSeconds(0.35);
+  }
+
+  void UseSkill(int n) {
+    auto* menu0 = dynamic_cast<FooterMenu0*>(Canvas()->footerPanel->menuList[0]);
+    if (!menu0 || static_cast<std::size_t>(n) >= menu0->skillContentList.size()) return;
+    SkillContent* row = menu0->skillContentList[static_cast<std::size_t>(n)];
+    if (row && Usable(row->useButton)) row->PressUseButton();
+  }
+
+  struct Offer {
+    double value = -std::numeric_limits<double>::infinity();  // log10 of added dps per gold
+    std::function<void()> buy;
+  };
+
+  void Shop() {
+    CommonCanvas* canvas = Canvas();
+    if (!canvas->footerPanel || canvas->dialogPanel->IsOpen()) return;
+    Characters& ch = *canvas->characters;
+    const double tapRate = o_.tapsPerSecond;
+    OpenMenu(0);
+    auto* menu0 = dynamic_cast<FooterMenu0*>(canvas->footerPanel->menuList[0]);
+    if (menu0 && FooterPanel::nowOpenMenuNumber == 0) {
+      if (ReincarnateIfWorth(*menu0)) return;
+      for (int s = 0; s < 5; ++s) UseSkill(s);  // skill 5 is kept for the area bosses that absorb
+    }
+    // Buy the best offer while something is affordable, a few purchases per trip.
+    for (int bought = 0; bought < 40; ++bought) {
+      const double tapDps = Log10(ch.CalcHeroDamage()) + std::log10(tapRate);
+      const double allyDps = AllyDps();
+      std::vector<Offer> offers;
+      if (menu0 && menu0->heroContent && Usable(menu0->heroContent->levelUpButton)) {
+        const LevelUpContent& c = ch.heroLevelUpContent;
+        offers.push_back({Log10(c.nowAddDamage) + std::log10(tapRate) - Log10(c.nowNeedGold),
+                          [h = menu0->heroContent] { h->PressLevelUpButton(); }});
+      }
+      if (menu0) {
+        const auto& skills = canvas->skillMaster->skillList;
+        for (SkillContent* row : menu0->skillContentList) {
+          if (!row || !Usable(row->levelUpButton)) continue;
+          const Skill& s = skills[static_cast<std::size_t>(row->skillNum)];
+          const double share = s.waitTime > 0 ? std::min(1.0, static_cast<double>(s.limitTime) / s.waitTime) : 0;
+          double gain = -std::numeric_limits<double>::infinity();
+          switch (row->skillNum) {
+            case 0: gain = tapDps + std::log10(std::max(1e-9, static_cast<double>(s.skillUpAmount) * share)); break;
+            case 1: gain = tapDps + std::log10(0.05 * share + 1e-9); break;
+            case 2: gain = tapDps - std::log10(tapRate) + std::log10(std::max(1e-9, static_cast<double>(s.skillUpAmount) / std::max(1, s.waitTime))); break;
+            case 3: gain = allyDps + std::log10(std::max(1e-9, static_cast<double>(s.skillUpAmount) * share)); break;
+            case 4: gain = tapDps + std::log10(std::max(1e-9, static_cast<double>(s.skillUpAmount) / 100.0 * 10.0 * share)); break;
+            default: gain = tapDps; break;  // the element breaker: cheap and needed once
+          }
+          offers.push_back({gain - Log10(s.needGoldSet), [row] { row->PressLevelUpButton(); }});
+        }
+      }
+      if (offers.empty() && bought == 0) {
+        // nothing in menu 0: look at the allies
+      }
+      // Allies are in menu 1; their offers are compared from the same numbers.
+      auto* menu1 = dynamic_cast<FooterMenu1*>(canvas->footerPanel->menuList[1]);
+      std::vector<Offer> allyOffers;
+      if (menu1) {
+        const auto friends = canvas->friendMasterTable.All();
+        for (FriendContent* row : menu1->friendContentList) {
+          const int n = row->friendNum;
+          if (!row->Object().ActiveSelf() || n < 0 || static_cast<std::size_t>(n) >= friends.size() ||
+              static_cast<std::size_t>(n) >= ch.friendLevelUpContentList.size())
+            continue;
+          const LevelUpContent& c = ch.friendLevelUpContentList[static_cast<std::size_t>(n)];
+          if (!c.isEnableLevelUp) continue;
+          const double speed = std::max(0.05f, friends[static_cast<std::size_t>(n)].Speed);
+          allyOffers.push_back({Log10(c.nowAddDamage) - std::log10(speed) - Log10(c.nowNeedGold),
+                                [row] { row->PressLevelUpButton(); }});
+        }
+      }
+      const auto better = [](const Offer& a, const Offer& b) { return a.value < b.value; };
+      const auto best0 = std::max_element(offers.begin(), offers.end(), better);
+      const auto best1 = std::max_element(allyOffers.begin(), allyOffers.end(), better);
+      const bool have0 = best0 != offers.end(), have1 = best1 != allyOffers.end();
+      if (!have0 && !have1) break;
+      if (have1 && (!have0 || best1->value > best0->value)) {
+        OpenMenu(1);
+        if (FooterPanel::nowOpenMenuNumber != 1) break;
+        best1->buy();
+      } else {
+        OpenMenu(0);
+        if (FooterPanel::nowOpenMenuNumber != 0) break;
+        best0->buy();
+      }
+      game_->RunFrames(1);
+    }
+    SpendStones();
+    CloseMenu();
+  }
+
+  double AllyDps() const {
+    CommonCanvas* canvas = Canvas();
+    const auto friends = canvas->friendMasterTable.All();
+    double sum = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < friends.size() && i < Record().friendDataList.size(); ++i) {
+      const auto& e = Record().friendDataList[i];
+      if (!e || e->friendLevel == 0 || e->isEnableBoolInt != 0) continue;
+      sum = Sum10(sum, Log10(canvas->characters->CalcFriendDamage(static_cast<int>(i))) -
+                           std::log10(std::max(0.05f, friends[i].Speed)));
+    }
+    return sum;
+  }
+
+  void SpendStones() {
+    auto* menu4 = dynamic_cast<FooterMenu4*>(Canvas()->footerPanel->menuList[4]);
+    if (!menu4 || Record().stone <= 0) return;
+    OpenMenu(4);
+    if (FooterPanel::nowOpenMenuNumber != 4) return;
+    for (int i = 0; i < 20 && Usable(menu4->getButton); ++i) {
+      menu4->PressHihouGetButton();
+      Log("treasure", "draw");
+      game_->RunFrames(2);
+      ClosePopups();
+      game_->RunSeconds(1.2);
+      ClosePopups();
+      game_->RunFrames(2);
+    }
+  }
+
+  // The gate is open once the gate boss is down; the bot goes when the run has stalled: no new map
+  // for a while and the stones of the reset are worth more than what the run still gives.
+  bool ReincarnateIfWorth(FooterMenu0& menu0) {
+    if (!Usable(menu0.tenseiButton)) return false;
+    if (Now() - lastProgress_ < 240) return false;
+    menu0.PressTenseiButton();
+    game_->RunSeconds(0.8);
+    auto* panel = game_->engine().FindObjectOfType<TenseiPanel>();
+    if (!panel || !Usable(panel->tenseiButton)) {
+      Press(Canvas()->dialogPanel->panelBgButton);
+      return false;
+    }
+    panel->PressTenseiButton();
+    game_->RunSeconds(3.5);
+    lastProgress_ = Now();
+    return true;
+  }
+
+  // ---- the field ----
+  enum class Goal { None, Boss, Floor };
+
+  void Field() {
+    if (MainPanel::isAreaBossBattle || !Hero::s_hero || !Hero::s_hero->touchPoint) return;
+    const SaveData& r = Record();
+    Header* header = Header::s_header;
+    const bool clear = header && header->stageText && header->stageText->Text() == "CLEAR!";
+    if (!clear || Now() - lostArea_ < 30) return;
+    const std::string scene = CommonCanvas::MapSceneName(r.nowMapNumber);
+    if (gridScene_ != scene) {
+      grid_ = LoadGrid(game_->engine(), scene);
+      gridScene_ = scene;
+    }
+    // The map's own area bosses first, then the floor to the next map.
+    if (goal_ == Goal::None) {
+      for (std::size_t i = 0; i < grid_.bosses.size(); ++i) {
+        const int row = grid_.bossRows[i];
+        if (r.bossWinList[static_cast<std::size_t>(std::clamp(row, 0, 99))] != 0 || row == blockedBoss_) continue;
+        if (!game_->engine().Find("BossObject" + std::to_string(row))) continue;
+        SetWalk(grid_.bosses[i], Goal::Boss);
+        break;
+      }
+    }
+    if (goal_ == Goal::None) {
+      const std::string next = CommonCanvas::MapSceneName(r.nowMapNumber + 1);
+      for (std::size_t i = 0; i < grid_.floors.size(); ++i)
+        if (grid_.floorScenes[i] == next) {
+          SetWalk(grid_.floors[i], Goal::Floor);
+          lastProgress_ = Now();
+          break;
+        }
+    }
+    StepWalk();
+  }
+
+  std::pair<int, int> HeroTile() const {
+    const Vec2 p = Hero::s_hero->Object().WorldPosition();
+    const int c = static_cast<int>(std::floor(p.x + static_cast<float>(grid_.cols) / 2));
+    const int row = static_cast<int>(std::floor(static_cast<float>(grid_.rows) / 2 - p.y));
+    return {c, row};
+  }
+
+  void SetWalk(std::pair<int, int> target, Goal goal) {
+    walk_.clear();
+    const auto path = FindPath(grid_, HeroTile(), target);
+    if (path.empty()) return;
+    walk_.assign(path.begin() + 1, path.end());
+    goal_ = goal;
+    walkStarted_ = Now();
+  }
+
+  void StepWalk() {
+    if (walk_.empty()) {
+      if (goal_ != Goal::None && Now() - walkStarted_ > 30) goal_ = Goal::None;  // try again
+      return;
+    }
+    TouchPoint& touch = *Hero::s_hero->touchPoint;
+    const Vec2 hero = Hero::s_hero->Object().WorldPosition();
+    const auto [c, r] = walk_.front();
+    const Vec2 target = TileToWorld(c, r, grid_.cols, grid_.rows);
+    const float dx = target.x - hero.x, dy = target.y - hero.y;
+    if (dx * dx + dy * dy < 0.04f) {
+      walk_.pop_front();
+      return;
+    }
+    if (touch.vec.x == target.x && touch.vec.y == target.y && TouchPoint::isHeroMoveEnable == false &&
+        Now() - lastSteer_ < 1.5)
+      return;
+    if (!touch.mainCamera) return;
+    const Vec2 p = touch.mainCamera->WorldToCanvas(target);
+    game_->Tap(p.x, p.y);
+    lastSteer_ = Now();
+    if (Now() - walkStarted_ > 60) {
+      walk_.clear();
+      goal_ = Goal::None;
+    }
+  }
+
+  // ---- the log ----
+  void Log(const std::string& kind, std::string detail = {}) {
+    SimEvent e;
+    e.run = run_;
+    e.minute = Now() / 60.0;
+    e.kind = kind;
+    CommonCanvas* canvas = Canvas();
+    if (canvas && canvas->characters) {
+      const SaveData& r = Record();
+      e.map = r.nowMapNumber;
+      e.stage = ShownStage();
+      e.reincarnations = r.preStageCount;
+      e.goldLog10 = Log10(r.goldSet);
+      e.tapDpsLog10 = Log10(canvas->characters->CalcHeroDamage()) + std::log10(o_.tapsPerSecond);
+      e.allyDpsLog10 = AllyDps();
+      const double total = Sum10(e.tapDpsLog10, e.allyDpsLog10);
+      e.tapShare = std::isinf(total) ? 0 : std::pow(10.0, e.tapDpsLog10 - total);
+      e.heroLevel = r.heroLevel;
+      const auto maps = canvas->enemyMasterTable.All();
+      const std::size_t m = static_cast<std::size_t>(std::clamp(r.nowMapNumber, 0, 99));
+      const int maxStage = m < maps.size() ? std::max(1, maps[m].MaxStage) : 1;
+      e.progress = static_cast<double>(r.nowMapNumber) + std::min(1.0, static_cast<double>(e.stage - 1) / maxStage);
+      for (const auto& f : r.friendDataList)
+        if (f && f->friendLevel > 0) ++e.allies;
+    }
+    e.detail = std::move(detail);
+    if (kind == "map_clear" || kind == "area_boss_win" || kind == "map_enter") lastProgress_ = Now();
+    result_.events.push_back(std::move(e));
+  }
+
+  BotOptions o_;
+  int run_ = 0;
+  MemoryPreferenceStore store_;
+  GameSettings settings_;
+  NoInterstitial noAds_;
+  std::unique_ptr<GameHarness> game_;
+  RunResult result_;
+  double startTime_ = 0;
+  double lastTap_ = 0, nextShop_ = 0, lostAt_ = -1e9, lostArea_ = -1e9, lastSteer_ = -1e9;
+  double lastProgress_ = 0, walkStarted_ = 0, mapEnteredAtRun_ = 0;
+  long taps_ = 0;
+  bool wasBoss_ = false, wasArea_ = false, areaWonBefore_ = false, areaBossAbsorbsTaps_ = false;
+  int bossesBeaten_ = 0, fightingArea_ = -1, blockedBoss_ = -1, lastMap_ = -1, lastTensei_ = 0;
+  std::array<bool, 100> clearLogged_{};
+  std::vector<int> switched_;
+  Goal goal_ = Goal::None;
+  std::deque<std::pair<int, int>> walk_;
+  FieldGrid grid_;
+  std::string gridScene_;
+};
+
+}  // namespace
+
+RunResult PlayRun(const BotOptions& options, int runIndex, const std::function<void(double)>& progress) {
+  Bot bot(options, runIndex);
+  return bot.Play(progress);
+}
+
+}  // namespace orv::sim
