@@ -599,6 +599,7 @@ void MainPanel::TapDamage() {
     return;
   }
   d = br::HitEnemy(d, maxD, hit.amount, false);
+  if (onHit) onHit(true, hit.amount);
   RefreshHpBar();
   DeathCheck();
   if (hit.critical) {
@@ -627,6 +628,7 @@ void MainPanel::FriendDamage(int friendNum) {
   } else {
     SoundManager::Instance().PlayOtherSE(0);
     d = br::HitEnemy(d, maxD, amount, false);
+    if (onHit) onHit(false, amount);
     RefreshHpBar();
     DeathCheck();
     c = damageColor;

@@ -75,6 +75,9 @@ class MainPanel : public Component {
 
   // Rolls: a uniform float in [0, 100]. Tests may replace the source.
   std::function<float()> rollSource;
+  // Sees every hit that lands on the enemy, by a tap or an ally, healing ones left out (the
+  // balance bot measures the damage split with it).
+  std::function<void(bool byTap, const DamageSet& amount)> onHit;
 
   // Set by the builder: makes one portrait per ally under `friendBG` (the tables are loaded by then).
   std::function<void(MainPanel&)> buildFriendImages;

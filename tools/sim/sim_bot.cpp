@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -19,6 +21,8 @@
 #include "engine/world/world.h"
 #include "game/ads/ad_manager.h"
 #include "game/ads/douga_panel.h"
+#include "game/battle/ability.h"
+#include "game/battle/battle_rules.h"
 #include "game/battle/characters.h"
 #include "game/battle/hero.h"
 #include "game/battle/main_panel.h"
@@ -160,6 +164,11 @@ class Bot {
     game_->RunUntil([] { return CommonCanvas::s_CommonCanvas != nullptr; }, 5);
     game_->RunSeconds(3);
     startTime_ = game_->engine().GameTime();
+    if (CommonCanvas* canvas = Canvas(); canvas && canvas->mainPanel)
+      canvas->mainPanel->onHit = [this](bool byTap, const DamageSet& amount) {
+        double& sum = byTap ? tapDamage_[0] : allyDamage_[0];
+        sum = Sum10(sum, Log10(amount));
+      };
 
     const double end = o_.minutes * 60.0;
     Log("start");
@@ -170,13 +179,22 @@ class Bot {
       if (Now() >= nextSample) {
         Log("sample");
         nextSample += 30;
+        // The damage split is measured over the last minute, in two half-minute buckets.
+        tapDamage_[1] = tapDamage_[0];
+        allyDamage_[1] = allyDamage_[0];
+        tapDamage_[0] = allyDamage_[0] = -std::numeric_limits<double>::infinity();
       }
       if (progress && Now() >= nextProgress) {
         progress(Now() / end);
         nextProgress += end / 200;
       }
     }
-    Log("end");
+    {
+      std::string detail = "taps " + std::to_string(taps_) + ", skill levels";
+      for (const auto& e : Record().skillDataList) detail += " " + std::to_string(e ? e->skillLevel : 0);
+      detail += ", skill uses " + std::to_string(skillUses_);
+      Log("end", detail);
+    }
     if (progress) progress(1);
 
     result_.finalMap = Record().nowMapNumber;
@@ -288,6 +306,7 @@ class Bot {
       goal_ = Goal::None;
       return true;
     }
+    if (std::getenv("ORVANE_SIM_DEBUG")) std::fprintf(stderr, "%.2f boss panel %d not startable\n", Now() / 60, BossPanel::bossTableNumber);
     blockedBoss_ = BossPanel::bossTableNumber;  // not startable yet: come back when the map is cleared
     return false;
   }
@@ -374,11 +393,12 @@ class Bot {
       mapEnteredAtRun_ = Now();
     }
 
-    // A lost map boss: farm the stage before it, then try again once a kill there takes well under
-    // the boss's clock.
-    if (header && Usable(header->bossBattleButton ? header->bossBattleButton->GetComponent<UiButton>() : nullptr) &&
-        MainPanel::isTapEnable && Now() - lostAt_ > 20 && !MainPanel::isAreaBossBattle) {
-      Press(header->bossBattleButton->GetComponent<UiButton>());
+    if (boss && !area && Canvas()->mainPanel) bossHpLog10_ = Log10(Canvas()->mainPanel->maxD);
+    // A lost map boss: farm the stage before it, then try again once the boss would fall in 8 s.
+    UiButton* retry = header && header->bossBattleButton ? header->bossBattleButton->GetComponent<UiButton>() : nullptr;
+    if (Usable(retry) && MainPanel::isTapEnable && !MainPanel::isAreaBossBattle &&
+        (Sum10(TapDps(), AllyDps()) + std::log10(8.0) >= bossHpLog10_ || Now() - lostAt_ > 120)) {
+      Press(retry);
     }
     // Stocked equipment is collected as soon as there is some.
     if (header && header->soubiStok) Press(header->soubiStok->button);
@@ -401,7 +421,10 @@ class Bot {
     auto* menu0 = dynamic_cast<FooterMenu0*>(Canvas()->footerPanel->menuList[0]);
     if (!menu0 || static_cast<std::size_t>(n) >= menu0->skillContentList.size()) return;
     SkillContent* row = menu0->skillContentList[static_cast<std::size_t>(n)];
-    if (row && Usable(row->useButton)) row->PressUseButton();
+    if (row && Usable(row->useButton)) {
+      row->PressUseButton();
+      ++skillUses_;
+    }
   }
 
   struct Offer {
@@ -409,9 +432,39 @@ class Bot {
     std::function<void()> buy;
   };
 
+  double TapDps() const { return Log10(Canvas()->characters->CalcHeroDamage()) + std::log10(o_.tapsPerSecond); }
+
+  // Whether the trip to the menus would find anything to buy, as the prices on them tell.
+  bool AnythingAffordable() const {
+    CommonCanvas* canvas = Canvas();
+    const Characters& ch = *canvas->characters;
+    if (ch.heroLevelUpContent.isEnableLevelUp) return true;
+    for (const LevelUpContent& c : ch.friendLevelUpContentList)
+      if (c.isEnableLevelUp) return true;
+    const SaveData& r = Record();
+    const double gold = Log10(r.goldSet);
+    for (const Skill& s : canvas->skillMaster->skillList) {
+      const auto& e = r.skillDataList[static_cast<std::size_t>(s.skillNum)];
+      const int level = e ? e->skillLevel : 0;
+      if (s.maxLevel > level && r.heroLevel >= s.unlockLevel && gold > Log10(s.needGoldSet)) return true;
+    }
+    return r.stone > 0;
+  }
+
+  bool SkillReady() const {
+    for (const Skill& s : Canvas()->skillMaster->skillList) {
+      if (s.skillNum >= 5) continue;
+      const auto& e = Record().skillDataList[static_cast<std::size_t>(s.skillNum)];
+      if (e && e->skillLevel > 0 && !s.isUsing && !s.isWaiting) return true;
+    }
+    return false;
+  }
+
   void Shop() {
     CommonCanvas* canvas = Canvas();
     if (!canvas->footerPanel || canvas->dialogPanel->IsOpen()) return;
+    const bool tensei = Record().bossWinList[3] != 0 && Now() - lastProgress_ >= 240;
+    if (!AnythingAffordable() && !SkillReady() && !tensei) return;
     Characters& ch = *canvas->characters;
     const double tapRate = o_.tapsPerSecond;
     OpenMenu(0);
@@ -555,6 +608,7 @@ class Bot {
         const int row = grid_.bossRows[i];
         if (r.bossWinList[static_cast<std::size_t>(std::clamp(row, 0, 99))] != 0 || row == blockedBoss_) continue;
         if (!game_->engine().Find("BossObject" + std::to_string(row))) continue;
+        if (!CanBeat(row)) continue;
         SetWalk(grid_.bosses[i], Goal::Boss);
         break;
       }
@@ -571,6 +625,26 @@ class Bot {
     StepWalk();
   }
 
+  // Whether the fighters that would not heal the boss bring it down in 90 % of its clock.
+  bool CanBeat(int row) const {
+    CommonCanvas* canvas = Canvas();
+    const auto bosses = canvas->bossMasterTable.All();
+    if (row < 0 || static_cast<std::size_t>(row) >= bosses.size()) return false;
+    const BossMaster& boss = bosses[static_cast<std::size_t>(row)];
+    const auto v = battle_rules::CreateAreaBossValues(boss, Ability::totalAbilityList);
+    double dps = boss.ZokuseiList[5] ? -std::numeric_limits<double>::infinity() : TapDps();
+    const auto friends = canvas->friendMasterTable.All();
+    for (std::size_t i = 0; i < friends.size() && i < Record().friendDataList.size(); ++i) {
+      const auto& e = Record().friendDataList[i];
+      const int element = friends[i].ZokuseiNumber;
+      if (!e || e->friendLevel == 0 || (element >= 0 && element < 6 && boss.ZokuseiList[static_cast<std::size_t>(element)]))
+        continue;
+      dps = Sum10(dps, Log10(canvas->characters->CalcFriendDamage(static_cast<int>(i))) -
+                           std::log10(std::max(0.05f, friends[i].Speed)));
+    }
+    return dps + std::log10(std::max(1.0f, v.maxBossTime) * 0.9) >= Log10(v.values.maxD);
+  }
+
   std::pair<int, int> HeroTile() const {
     const Vec2 p = Hero::s_hero->Object().WorldPosition();
     const int c = static_cast<int>(std::floor(p.x + static_cast<float>(grid_.cols) / 2));
@@ -581,8 +655,16 @@ class Bot {
   void SetWalk(std::pair<int, int> target, Goal goal) {
     walk_.clear();
     const auto path = FindPath(grid_, HeroTile(), target);
-    if (path.empty()) return;
+    if (path.empty()) {
+      if (std::getenv("ORVANE_SIM_DEBUG"))
+        std::fprintf(stderr, "%.2f no way from %d,%d to %d,%d\n", Now() / 60, HeroTile().first, HeroTile().second,
+                     target.first, target.second);
+      return;
+    }
     walk_.assign(path.begin() + 1, path.end());
+    if (std::getenv("ORVANE_SIM_DEBUG"))
+      std::fprintf(stderr, "%.2f walk from %d,%d to %d,%d (%zu steps) goal %d\n", Now() / 60, HeroTile().first,
+                   HeroTile().second, target.first, target.second, walk_.size(), static_cast<int>(goal));
     goal_ = goal;
     walkStarted_ = Now();
   }
@@ -629,8 +711,9 @@ class Bot {
       e.goldLog10 = Log10(r.goldSet);
       e.tapDpsLog10 = Log10(canvas->characters->CalcHeroDamage()) + std::log10(o_.tapsPerSecond);
       e.allyDpsLog10 = AllyDps();
-      const double total = Sum10(e.tapDpsLog10, e.allyDpsLog10);
-      e.tapShare = std::isinf(total) ? 0 : std::pow(10.0, e.tapDpsLog10 - total);
+      const double taps = Sum10(tapDamage_[0], tapDamage_[1]), allies = Sum10(allyDamage_[0], allyDamage_[1]);
+      const double total = Sum10(taps, allies);
+      e.tapShare = std::isinf(total) ? 0 : std::pow(10.0, taps - total);
       e.heroLevel = r.heroLevel;
       const auto maps = canvas->enemyMasterTable.All();
       const std::size_t m = static_cast<std::size_t>(std::clamp(r.nowMapNumber, 0, 99));
@@ -654,8 +737,12 @@ class Bot {
   double startTime_ = 0;
   double lastTap_ = 0, nextShop_ = 0, lostAt_ = -1e9, lostArea_ = -1e9, lastSteer_ = -1e9;
   double lastProgress_ = 0, walkStarted_ = 0, mapEnteredAtRun_ = 0;
-  long taps_ = 0;
+  long taps_ = 0, skillUses_ = 0;
+  // log10 of the damage dealt by taps and by allies in this and the previous half minute
+  std::array<double, 2> tapDamage_{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  std::array<double, 2> allyDamage_{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
   bool wasBoss_ = false, wasArea_ = false, areaWonBefore_ = false, areaBossAbsorbsTaps_ = false;
+  double bossHpLog10_ = 0;
   int bossesBeaten_ = 0, fightingArea_ = -1, blockedBoss_ = -1, lastMap_ = -1, lastTensei_ = 0;
   std::array<bool, 100> clearLogged_{};
   std::vector<int> switched_;
