@@ -8,6 +8,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <queue>
@@ -71,6 +72,16 @@ class NoInterstitial : public InterstitialAds {
   bool IsLoaded() const override { return false; }
   void Show() override {}
 };
+
+// ORVANE_SIM_DEBUG=1 traces the bot's decisions on stderr, stamped with the simulated minute.
+template <class... A>
+void TraceAt(double minute, const char* format, A... args) {
+  static const bool on = std::getenv("ORVANE_SIM_DEBUG") != nullptr;
+  if (!on) return;
+  std::fprintf(stderr, "%7.2f ", minute);
+  std::fprintf(stderr, format, args...);
+  std::fputc('\n', stderr);
+}
 
 bool Usable(const UiButton* b) { return b && b->Pressable() && b->Object().ActiveInHierarchy() && b->onClick; }
 
@@ -183,6 +194,7 @@ class Bot {
         tapDamage_[1] = tapDamage_[0];
         allyDamage_[1] = allyDamage_[0];
         tapDamage_[0] = allyDamage_[0] = -std::numeric_limits<double>::infinity();
+        bucketStart_ = Now();
       }
       if (progress && Now() >= nextProgress) {
         progress(Now() / end);
@@ -207,6 +219,9 @@ class Bot {
   }
 
  private:
+  template <class... A>
+  void Trace(const char* format, A... args) const { TraceAt(Now() / 60, format, args...); }
+
   // ---- the clock and the record (read only) ----
   double Now() const { return game_->engine().GameTime() - startTime_; }
   static const SaveData& Record() { return SaveData::Instance(); }
@@ -306,7 +321,7 @@ class Bot {
       goal_ = Goal::None;
       return true;
     }
-    if (std::getenv("ORVANE_SIM_DEBUG")) std::fprintf(stderr, "%.2f boss panel %d not startable\n", Now() / 60, BossPanel::bossTableNumber);
+    Trace("boss panel %d not startable", BossPanel::bossTableNumber);
     blockedBoss_ = BossPanel::bossTableNumber;  // not startable yet: come back when the map is cleared
     return false;
   }
@@ -318,7 +333,6 @@ class Bot {
     if (row < 0 || static_cast<std::size_t>(row) >= bosses.size()) return;
     const auto& z = bosses[static_cast<std::size_t>(row)].ZokuseiList;
     areaBossAbsorbsTaps_ = z[5] != 0;
-    UseSkill(5);
     auto* menu1 = dynamic_cast<FooterMenu1*>(canvas->footerPanel->menuList[1]);
     if (!menu1) return;
     const auto friends = canvas->friendMasterTable.All();
@@ -397,7 +411,7 @@ class Bot {
     // A lost map boss: farm the stage before it, then try again once the boss would fall in 8 s.
     UiButton* retry = header && header->bossBattleButton ? header->bossBattleButton->GetComponent<UiButton>() : nullptr;
     if (Usable(retry) && MainPanel::isTapEnable && !MainPanel::isAreaBossBattle &&
-        (Sum10(TapDps(), AllyDps()) + std::log10(8.0) >= bossHpLog10_ || Now() - lostAt_ > 120)) {
+        (MeasuredDps() + std::log10(8.0) >= bossHpLog10_ || Now() - lostAt_ > 120)) {
       Press(retry);
     }
     // Stocked equipment is collected as soon as there is some.
@@ -431,6 +445,12 @@ class Bot {
     double value = -std::numeric_limits<double>::infinity();  // log10 of added dps per gold
     std::function<void()> buy;
   };
+
+  // Damage per second actually dealt over the last minute or so (criticals and skills included).
+  double MeasuredDps() const {
+    const double seconds = std::max(1.0, Now() - bucketStart_ + 30);
+    return Sum10(Sum10(tapDamage_[0], tapDamage_[1]), Sum10(allyDamage_[0], allyDamage_[1])) - std::log10(seconds);
+  }
 
   double TapDps() const { return Log10(Canvas()->characters->CalcHeroDamage()) + std::log10(o_.tapsPerSecond); }
 
@@ -500,9 +520,6 @@ class Bot {
           }
           offers.push_back({gain - Log10(s.needGoldSet), [row] { row->PressLevelUpButton(); }});
         }
-      }
-      if (offers.empty() && bought == 0) {
-        // nothing in menu 0: look at the allies
       }
       // Allies are in menu 1; their offers are compared from the same numbers.
       auto* menu1 = dynamic_cast<FooterMenu1*>(canvas->footerPanel->menuList[1]);
@@ -597,32 +614,53 @@ class Bot {
     Header* header = Header::s_header;
     const bool clear = header && header->stageText && header->stageText->Text() == "CLEAR!";
     if (!clear || Now() - lostArea_ < 30) return;
-    const std::string scene = CommonCanvas::MapSceneName(r.nowMapNumber);
-    if (gridScene_ != scene) {
-      grid_ = LoadGrid(game_->engine(), scene);
-      gridScene_ = scene;
-    }
-    // The map's own area bosses first, then the floor to the next map.
+    const int map = r.nowMapNumber;
+    const FieldGrid& here = Grid(map);
     if (goal_ == Goal::None) {
-      for (std::size_t i = 0; i < grid_.bosses.size(); ++i) {
-        const int row = grid_.bossRows[i];
-        if (r.bossWinList[static_cast<std::size_t>(std::clamp(row, 0, 99))] != 0 || row == blockedBoss_) continue;
+      // This map's own area bosses first, when they can be beaten now.
+      for (std::size_t i = 0; i < here.bosses.size(); ++i) {
+        const int row = here.bossRows[i];
+        if (Beaten(row) || row == blockedBoss_ || !CanBeat(row)) continue;
         if (!game_->engine().Find("BossObject" + std::to_string(row))) continue;
-        if (!CanBeat(row)) continue;
-        SetWalk(grid_.bosses[i], Goal::Boss);
-        break;
+        SetWalk(here, here.bosses[i], Goal::Boss);
+        if (goal_ != Goal::None) {
+          // Skills go on before the walk; the fight starts a few seconds later.
+          OpenMenu(0);
+          for (int k = 0; k < 5; ++k) UseSkill(k);
+          if (AbsorbsTaps(row)) UseSkill(5);
+          CloseMenu();
+          break;
+        }
       }
     }
     if (goal_ == Goal::None) {
-      const std::string next = CommonCanvas::MapSceneName(r.nowMapNumber + 1);
-      for (std::size_t i = 0; i < grid_.floors.size(); ++i)
-        if (grid_.floorScenes[i] == next) {
-          SetWalk(grid_.floors[i], Goal::Floor);
-          lastProgress_ = Now();
+      // Back for a boss left standing on an earlier map, else on to the next map.
+      bool back = false;
+      for (int m = 0; m < map && !back; ++m) {
+        const FieldGrid& g = Grid(m);
+        for (int row : g.bossRows) back = back || (!Beaten(row) && CanBeat(row));
+      }
+      const std::string next = CommonCanvas::MapSceneName(back ? map - 1 : map + 1);
+      for (std::size_t i = 0; i < here.floors.size(); ++i)
+        if (here.floorScenes[i] == next) {
+          SetWalk(here, here.floors[i], Goal::Floor);
           break;
         }
     }
-    StepWalk();
+    StepWalk(here);
+  }
+
+  bool AbsorbsTaps(int row) const {
+    const auto bosses = Canvas()->bossMasterTable.All();
+    return row >= 0 && static_cast<std::size_t>(row) < bosses.size() && bosses[static_cast<std::size_t>(row)].ZokuseiList[5] != 0;
+  }
+
+  static bool Beaten(int row) { return Record().bossWinList[static_cast<std::size_t>(std::clamp(row, 0, 99))] != 0; }
+
+  const FieldGrid& Grid(int map) {
+    auto it = grids_.find(map);
+    if (it == grids_.end()) it = grids_.emplace(map, LoadGrid(game_->engine(), CommonCanvas::MapSceneName(map))).first;
+    return it->second;
   }
 
   // Whether the fighters that would not heal the boss bring it down in 90 % of its clock.
@@ -642,34 +680,41 @@ class Bot {
       dps = Sum10(dps, Log10(canvas->characters->CalcFriendDamage(static_cast<int>(i))) -
                            std::log10(std::max(0.05f, friends[i].Speed)));
     }
+    // Criticals and skills: scale by what the last minute's hits dealt over the plain estimate.
+    const double measured = MeasuredDps(), estimate = Sum10(TapDps(), AllyDps());
+    if (std::isfinite(measured) && std::isfinite(estimate)) dps += measured - estimate;
+    Trace("boss %d: dps %.2f over %.0f s against hp %.2f", row, dps, v.maxBossTime, Log10(v.values.maxD));
     return dps + std::log10(std::max(1.0f, v.maxBossTime) * 0.9) >= Log10(v.values.maxD);
   }
 
-  std::pair<int, int> HeroTile() const {
+  static std::pair<int, int> HeroTile(const FieldGrid& grid) {
     const Vec2 p = Hero::s_hero->Object().WorldPosition();
-    const int c = static_cast<int>(std::floor(p.x + static_cast<float>(grid_.cols) / 2));
-    const int row = static_cast<int>(std::floor(static_cast<float>(grid_.rows) / 2 - p.y));
+    const int c = static_cast<int>(std::floor(p.x + static_cast<float>(grid.cols) / 2));
+    const int row = static_cast<int>(std::floor(static_cast<float>(grid.rows) / 2 - p.y));
     return {c, row};
   }
 
-  void SetWalk(std::pair<int, int> target, Goal goal) {
+  void SetWalk(const FieldGrid& grid, std::pair<int, int> target, Goal goal) {
     walk_.clear();
-    const auto path = FindPath(grid_, HeroTile(), target);
+    // Area bosses that still stand are in the way like rocks.
+    FieldGrid blocked = grid;
+    for (std::size_t i = 0; i < grid.bosses.size(); ++i)
+      if (!Beaten(grid.bossRows[i]) && grid.bosses[i] != target)
+        blocked.tiles[static_cast<std::size_t>(grid.bosses[i].second)][static_cast<std::size_t>(grid.bosses[i].first)] = '#';
+    const auto path = FindPath(blocked, HeroTile(grid), target);
     if (path.empty()) {
-      if (std::getenv("ORVANE_SIM_DEBUG"))
-        std::fprintf(stderr, "%.2f no way from %d,%d to %d,%d\n", Now() / 60, HeroTile().first, HeroTile().second,
+      Trace("no way from %d,%d to %d,%d", HeroTile(grid).first, HeroTile(grid).second,
                      target.first, target.second);
       return;
     }
     walk_.assign(path.begin() + 1, path.end());
-    if (std::getenv("ORVANE_SIM_DEBUG"))
-      std::fprintf(stderr, "%.2f walk from %d,%d to %d,%d (%zu steps) goal %d\n", Now() / 60, HeroTile().first,
-                   HeroTile().second, target.first, target.second, walk_.size(), static_cast<int>(goal));
+    Trace("walk from %d,%d to %d,%d (%zu steps) goal %d", HeroTile(grid).first,
+                   HeroTile(grid).second, target.first, target.second, walk_.size(), static_cast<int>(goal));
     goal_ = goal;
     walkStarted_ = Now();
   }
 
-  void StepWalk() {
+  void StepWalk(const FieldGrid& grid) {
     if (walk_.empty()) {
       if (goal_ != Goal::None && Now() - walkStarted_ > 30) goal_ = Goal::None;  // try again
       return;
@@ -677,7 +722,7 @@ class Bot {
     TouchPoint& touch = *Hero::s_hero->touchPoint;
     const Vec2 hero = Hero::s_hero->Object().WorldPosition();
     const auto [c, r] = walk_.front();
-    const Vec2 target = TileToWorld(c, r, grid_.cols, grid_.rows);
+    const Vec2 target = TileToWorld(c, r, grid.cols, grid.rows);
     const float dx = target.x - hero.x, dy = target.y - hero.y;
     if (dx * dx + dy * dy < 0.04f) {
       walk_.pop_front();
@@ -742,14 +787,13 @@ class Bot {
   std::array<double, 2> tapDamage_{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
   std::array<double, 2> allyDamage_{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
   bool wasBoss_ = false, wasArea_ = false, areaWonBefore_ = false, areaBossAbsorbsTaps_ = false;
-  double bossHpLog10_ = 0;
+  double bossHpLog10_ = 0, bucketStart_ = 0;
   int bossesBeaten_ = 0, fightingArea_ = -1, blockedBoss_ = -1, lastMap_ = -1, lastTensei_ = 0;
   std::array<bool, 100> clearLogged_{};
   std::vector<int> switched_;
   Goal goal_ = Goal::None;
   std::deque<std::pair<int, int>> walk_;
-  FieldGrid grid_;
-  std::string gridScene_;
+  std::map<int, FieldGrid> grids_;
 };
 
 }  // namespace
