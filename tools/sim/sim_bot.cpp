@@ -30,6 +30,7 @@
 #include "game/battle/skill_master.h"
 #include "game/collections/boss_panel.h"
 #include "game/collections/hihou_content.h"
+#include "game/collections/soubi_content.h"
 #include "game/collections/soubi_get_prefab.h"
 #include "game/collections/soubi_stok.h"
 #include "game/collections/tensei_panel.h"
@@ -42,6 +43,7 @@
 #include "game/ui/avatar_drop_item.h"
 #include "game/ui/common_canvas.h"
 #include "game/ui/dialog_panel.h"
+#include "game/ui/footer_menu2.h"
 #include "game/ui/footer_menu4.h"
 #include "game/ui/footer_menus.h"
 #include "game/ui/footer_panel.h"
@@ -65,6 +67,54 @@ double Sum10(double a, double b) {  // log10(10^a + 10^b)
   const double hi = std::max(a, b), lo = std::min(a, b);
   return hi + std::log10(1.0 + std::pow(10.0, lo - hi));
 }
+
+// The damage that landed, by taps and by allies, in half-minute buckets (log10 sums; the newest
+// bucket first).
+class DamageWindow {
+ public:
+  static constexpr std::size_t kBuckets = 10;
+  static constexpr double kBucketSeconds = 30;
+
+  void Add(bool byTap, double log10Amount) {
+    double& sum = byTap ? taps_[0] : allies_[0];
+    sum = Sum10(sum, log10Amount);
+  }
+  void Rotate(double now) {
+    std::rotate(taps_.rbegin(), taps_.rbegin() + 1, taps_.rend());
+    std::rotate(allies_.rbegin(), allies_.rbegin() + 1, allies_.rend());
+    taps_[0] = allies_[0] = kNone;
+    newestStart_ = now;
+    filled_ = std::min(filled_ + 1, kBuckets);
+  }
+  // log10 of the damage per second over the newest `n` buckets.
+  double Dps(double now, std::size_t n) const {
+    const std::size_t full = std::min(n - 1, filled_);
+    const double seconds = std::max(1.0, now - newestStart_ + kBucketSeconds * static_cast<double>(full));
+    return Sum10(Sum(taps_, n), Sum(allies_, n)) - std::log10(seconds);
+  }
+  // log10 of the damage per second of taps (or allies) alone over the newest `n` buckets.
+  double DpsOf(bool byTap, double now, std::size_t n) const {
+    const std::size_t full = std::min(n - 1, filled_);
+    const double seconds = std::max(1.0, now - newestStart_ + kBucketSeconds * static_cast<double>(full));
+    return Sum(byTap ? taps_ : allies_, n) - std::log10(seconds);
+  }
+  double TapShare(std::size_t n) const {
+    const double taps = Sum(taps_, n), total = Sum10(taps, Sum(allies_, n));
+    return std::isinf(total) ? 0 : std::pow(10.0, taps - total);
+  }
+
+ private:
+  static constexpr double kNone = -std::numeric_limits<double>::infinity();
+  static double Sum(const std::array<double, kBuckets>& b, std::size_t n) {
+    double s = kNone;
+    for (std::size_t i = 0; i < n && i < kBuckets; ++i) s = Sum10(s, b[i]);
+    return s;
+  }
+  std::array<double, kBuckets> taps_{kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
+  std::array<double, kBuckets> allies_{kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
+  double newestStart_ = 0;
+  std::size_t filled_ = 0;
+};
 
 // Interstitials cost a player a few seconds and pay nothing; the bot skips them.
 class NoInterstitial : public InterstitialAds {
@@ -177,8 +227,7 @@ class Bot {
     startTime_ = game_->engine().GameTime();
     if (CommonCanvas* canvas = Canvas(); canvas && canvas->mainPanel)
       canvas->mainPanel->onHit = [this](bool byTap, const DamageSet& amount) {
-        double& sum = byTap ? tapDamage_[0] : allyDamage_[0];
-        sum = Sum10(sum, Log10(amount));
+        damage_.Add(byTap, Log10(amount));
       };
 
     const double end = o_.minutes * 60.0;
@@ -190,11 +239,7 @@ class Bot {
       if (Now() >= nextSample) {
         Log("sample");
         nextSample += 30;
-        // The damage split is measured over the last minute, in two half-minute buckets.
-        tapDamage_[1] = tapDamage_[0];
-        allyDamage_[1] = allyDamage_[0];
-        tapDamage_[0] = allyDamage_[0] = -std::numeric_limits<double>::infinity();
-        bucketStart_ = Now();
+        damage_.Rotate(Now());
       }
       if (progress && Now() >= nextProgress) {
         progress(Now() / end);
@@ -204,7 +249,15 @@ class Bot {
     {
       std::string detail = "taps " + std::to_string(taps_) + ", skill levels";
       for (const auto& e : Record().skillDataList) detail += " " + std::to_string(e ? e->skillLevel : 0);
-      detail += ", skill uses " + std::to_string(skillUses_);
+      detail += ", allies";
+      for (const auto& f : Record().friendDataList)
+        if (f && f->friendLevel > 0) detail += " " + std::to_string(f->friendLevel);
+      detail += ", skill uses " + std::to_string(skillUses_) + ", worn";
+      for (int slot : Record().soubiSlotList) detail += " " + std::to_string(slot);
+      const auto& t = Ability::totalAbilityList;
+      char buf[96];
+      std::snprintf(buf, sizeof buf, ", T5 %.2f T7 %.2f T8 %.2f T23 %.2f T24 %.2f", t[5], t[7], t[8], t[23], t[24]);
+      detail += buf;
       Log("end", detail);
     }
     if (progress) progress(1);
@@ -448,8 +501,7 @@ class Bot {
 
   // Damage per second actually dealt over the last minute or so (criticals and skills included).
   double MeasuredDps() const {
-    const double seconds = std::max(1.0, Now() - bucketStart_ + 30);
-    return Sum10(Sum10(tapDamage_[0], tapDamage_[1]), Sum10(allyDamage_[0], allyDamage_[1])) - std::log10(seconds);
+    return damage_.Dps(Now(), 2);
   }
 
   double TapDps() const { return Log10(Canvas()->characters->CalcHeroDamage()) + std::log10(o_.tapsPerSecond); }
@@ -484,7 +536,9 @@ class Bot {
     CommonCanvas* canvas = Canvas();
     if (!canvas->footerPanel || canvas->dialogPanel->IsOpen()) return;
     const bool tensei = Record().bossWinList[3] != 0 && Now() - lastProgress_ >= 240;
-    if (!AnythingAffordable() && !SkillReady() && !tensei) return;
+    int owned = 0;
+    for (const auto& e : Record().soubiDataList) owned += e ? e->level : 0;
+    if (!AnythingAffordable() && !SkillReady() && !tensei && owned == equipmentSeen_) return;
     Characters& ch = *canvas->characters;
     const double tapRate = o_.tapsPerSecond;
     OpenMenu(0);
@@ -493,14 +547,21 @@ class Bot {
       if (ReincarnateIfWorth(*menu0)) return;
       for (int s = 0; s < 5; ++s) UseSkill(s);  // skill 5 is kept for the area bosses that absorb
     }
+    // What criticals and skills add on top of the plain numbers, as the last five minutes dealt it:
+    // the reference player values an upgrade by the damage it really adds.
+    auto lift = [](double measured, double plain) {
+      return std::isfinite(measured) && std::isfinite(plain) ? std::max(0.0, measured - plain) : 0.0;
+    };
+    const double tapLift = lift(damage_.DpsOf(true, Now(), 10), TapDps());
+    const double allyLift = lift(damage_.DpsOf(false, Now(), 10), AllyDps());
     // Buy the best offer while something is affordable, a few purchases per trip.
     for (int bought = 0; bought < 40; ++bought) {
-      const double tapDps = Log10(ch.CalcHeroDamage()) + std::log10(tapRate);
-      const double allyDps = AllyDps();
+      const double tapDps = Log10(ch.CalcHeroDamage()) + std::log10(tapRate) + tapLift;
+      const double allyDps = AllyDps() + allyLift;
       std::vector<Offer> offers;
       if (menu0 && menu0->heroContent && Usable(menu0->heroContent->levelUpButton)) {
         const LevelUpContent& c = ch.heroLevelUpContent;
-        offers.push_back({Log10(c.nowAddDamage) + std::log10(tapRate) - Log10(c.nowNeedGold),
+        offers.push_back({Log10(c.nowAddDamage) + std::log10(tapRate) + tapLift - Log10(c.nowNeedGold),
                           [h = menu0->heroContent] { h->PressLevelUpButton(); }});
       }
       if (menu0) {
@@ -534,7 +595,7 @@ class Bot {
           const LevelUpContent& c = ch.friendLevelUpContentList[static_cast<std::size_t>(n)];
           if (!c.isEnableLevelUp) continue;
           const double speed = std::max(0.05f, friends[static_cast<std::size_t>(n)].Speed);
-          allyOffers.push_back({Log10(c.nowAddDamage) - std::log10(speed) - Log10(c.nowNeedGold),
+          allyOffers.push_back({Log10(c.nowAddDamage) - std::log10(speed) + allyLift - Log10(c.nowNeedGold),
                                 [row] { row->PressLevelUpButton(); }});
         }
       }
@@ -555,7 +616,54 @@ class Bot {
       game_->RunFrames(1);
     }
     SpendStones();
+    WearBestEquipment();
     CloseMenu();
+  }
+
+  // What a bonus is worth to the bot, per unit: tap damage most, then all allies and gold.
+  static double BonusWorth(int ability) {
+    switch (ability) {
+      case 5: case 23: case 24: return 3;
+      case 6: case 7: return 2;
+      case 0: case 1: case 2: case 3: case 4: return 1;
+      case 8: return 0.2;
+      default: return 0.05;
+    }
+  }
+
+  // After new equipment: the open slots hold the most valuable pieces owned.
+  void WearBestEquipment() {
+    const SaveData& r = Record();
+    int owned = 0;
+    for (const auto& e : r.soubiDataList) owned += e ? e->level : 0;
+    if (owned == equipmentSeen_) return;
+    equipmentSeen_ = owned;
+    CommonCanvas* canvas = Canvas();
+    auto* menu2 = dynamic_cast<FooterMenu2*>(canvas->footerPanel->menuList[FooterMenu2::kMenuNumber]);
+    if (!menu2) return;
+    const auto rows = canvas->soubiMasterTable.All();
+    std::vector<std::pair<double, int>> ranked;
+    for (std::size_t i = 0; i < rows.size() && i < r.soubiDataList.size(); ++i) {
+      const auto& e = r.soubiDataList[i];
+      if (!e || e->level <= 0) continue;
+      ranked.emplace_back(BonusWorth(rows[i].AbilityNumber) * (rows[i].Amount + rows[i].AmountRate * static_cast<float>(e->level)),
+                          static_cast<int>(i));
+    }
+    std::sort(ranked.rbegin(), ranked.rend());
+    OpenMenu(FooterMenu2::kMenuNumber);
+    if (FooterPanel::nowOpenMenuNumber != FooterMenu2::kMenuNumber) return;
+    std::size_t next = 0;
+    for (SoubiSlot* slot : menu2->soubiSlotList) {
+      if (!slot || next >= ranked.size()) break;
+      const int held = r.soubiSlotList[static_cast<std::size_t>(slot->slotNumber)];
+      if (held == -10) continue;  // locked until more reincarnations
+      const int want = ranked[next++].second;
+      if (held == want) continue;
+      Press(slot->thisButton);
+      game_->RunFrames(1);
+      if (SoubiContent* entry = menu2->Content(want)) Press(entry->thisButton);
+      game_->RunFrames(1);
+    }
   }
 
   double AllyDps() const {
@@ -756,9 +864,7 @@ class Bot {
       e.goldLog10 = Log10(r.goldSet);
       e.tapDpsLog10 = Log10(canvas->characters->CalcHeroDamage()) + std::log10(o_.tapsPerSecond);
       e.allyDpsLog10 = AllyDps();
-      const double taps = Sum10(tapDamage_[0], tapDamage_[1]), allies = Sum10(allyDamage_[0], allyDamage_[1]);
-      const double total = Sum10(taps, allies);
-      e.tapShare = std::isinf(total) ? 0 : std::pow(10.0, taps - total);
+      e.tapShare = damage_.TapShare(10);  // five minutes: a whole cycle of the skills
       e.heroLevel = r.heroLevel;
       const auto maps = canvas->enemyMasterTable.All();
       const std::size_t m = static_cast<std::size_t>(std::clamp(r.nowMapNumber, 0, 99));
@@ -783,11 +889,10 @@ class Bot {
   double lastTap_ = 0, nextShop_ = 0, lostAt_ = -1e9, lostArea_ = -1e9, lastSteer_ = -1e9;
   double lastProgress_ = 0, walkStarted_ = 0, mapEnteredAtRun_ = 0;
   long taps_ = 0, skillUses_ = 0;
-  // log10 of the damage dealt by taps and by allies in this and the previous half minute
-  std::array<double, 2> tapDamage_{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
-  std::array<double, 2> allyDamage_{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  int equipmentSeen_ = 0;
+  DamageWindow damage_;
   bool wasBoss_ = false, wasArea_ = false, areaWonBefore_ = false, areaBossAbsorbsTaps_ = false;
-  double bossHpLog10_ = 0, bucketStart_ = 0;
+  double bossHpLog10_ = 0;
   int bossesBeaten_ = 0, fightingArea_ = -1, blockedBoss_ = -1, lastMap_ = -1, lastTensei_ = 0;
   std::array<bool, 100> clearLogged_{};
   std::vector<int> switched_;
