@@ -99,11 +99,39 @@ TEST_F(FieldTest, FloorLoadsTheNextMapAtItsStartPoint) {
   ExpectNear(HeroObj().WorldPosition(), Tile(3, 6));
   ExpectNear(CameraPos(), Tile(3, 6), 0.05f);
   EXPECT_FALSE(Touch().nextPoint->ActiveSelf());
-  // And back: the floor to Map0 leads to its point 2, beside the floor that led away.
+  // And back: the floor to Map0 leads to its point 2, on this side of the area boss.
   HeroObj().SetWorldPosition(Tile(1, 6));
   game_->RunFrames(2);
   WaitForMap(0);
-  ExpectNear(HeroObj().WorldPosition(), Tile(14, 6));
+  ExpectNear(HeroObj().WorldPosition(), Tile(12, 6));
+}
+
+// The walk along the path to the next map's floor: the standing area boss stops it (its dialog
+// opens), a beaten one is gone and the floor takes the hero on.
+TEST_F(FieldTest, TheAreaBossStandsInTheWayToTheNextMap) {
+  for (const bool beaten : {false, true}) {
+    SCOPED_TRACE(beaten ? "beaten" : "standing");
+    Boot([beaten](SaveData& s) { s.bossWinList[0] = beaten ? 1 : 0; });
+    const Vec2 floor = Tile(16, 6);
+    bool blocked = false;
+    for (int step = 0; step < 400 && !blocked && SaveData::Instance().nowMapNumber == 0; ++step) {
+      if (!game_->engine().Scenes().IsSceneLoaded("Map0")) break;
+      Touch().vec = floor;  // keep walking toward the floor
+      game_->RunFrames(1);
+      blocked = BossObject::nowBattleBossObject != nullptr;
+    }
+    if (beaten) {
+      EXPECT_FALSE(blocked);
+      WaitForMap(1);
+    } else {
+      EXPECT_TRUE(blocked);
+      EXPECT_TRUE(game_->Get("CommonCanvas/DialogPanel").ActiveSelf());
+      game_->RunSeconds(1);
+      EXPECT_TRUE(game_->engine().Scenes().IsSceneLoaded("Map0"));
+      EXPECT_LT(HeroObj().WorldPosition().x, Tile(14, 6).x);
+    }
+    TearDown();
+  }
 }
 
 TEST_F(FieldTest, BeatenAreaBossIsAbsentAndAnUnbeatenOneStands) {

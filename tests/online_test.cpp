@@ -283,7 +283,7 @@ TEST_F(OnlineTest, OpponentsAskFiveReincarnationsAheadAndReportTheirState) {
     TaisenKakuninPanel::isTaisenDataGetBoolInt = 1;
     Backend().GetTaisenData();
     game_->RunFrames(2);
-    EXPECT_EQ(fake_->SentTo(kTaisen).back().url, kTaisen + "?are=8");
+    EXPECT_EQ(fake_->SentTo(kTaisen).back().url, kTaisen + "?are=8&uid=" + SaveData::Instance().userId);
     EXPECT_EQ(TaisenKakuninPanel::isTaisenDataGetBoolInt, c.state);
     if (c.state == 3) {
       ASSERT_EQ(Backend().taisenDataList.size(), 2u);

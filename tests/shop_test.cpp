@@ -181,7 +181,7 @@ TEST_F(ShopTest, BuyingEquipmentWithExactlyThePriceAddsALevelWithItsPopup) {
   EXPECT_EQ(stored.soubiDataList[static_cast<std::size_t>(e)]->level, 1);
 }
 
-TEST_F(ShopTest, WithEveryShopAvatarOwnedNoAvatarSlotShowsAndANewSceneRollsAgain) {
+TEST_F(ShopTest, WithEveryShopAvatarOwnedNoAvatarSlotShowsAndOnlyTheVersusBaseRollsAgain) {
   Boot([](SaveData& r) {
     for (int a = 0; a < 30; ++a) r.heroAvatarGetBoolIntList[static_cast<std::size_t>(a)] = 1;
     r.whiteBall = 100000;
@@ -196,8 +196,15 @@ TEST_F(ShopTest, WithEveryShopAvatarOwnedNoAvatarSlotShowsAndANewSceneRollsAgain
   EXPECT_FALSE(Shop().soubiList[0]->Object().ActiveSelf());
   CommonCanvas::s_CommonCanvas->dialogPanel->CloseDialogPanel();
 
-  // ...and is back after the scene starts again.
+  // ...and after a map change (walking between maps must not re-roll the offers)...
   game_->engine().Scenes().LoadScene("Map0");
+  game_->RunFrames(2);
+  MeetShopkeeper();
+  EXPECT_FALSE(Shop().soubiList[0]->Object().ActiveSelf());
+  CommonCanvas::s_CommonCanvas->dialogPanel->CloseDialogPanel();
+
+  // ...until the versus base starts, whose own shopkeeper sells the new roll.
+  game_->engine().Scenes().LoadScene("Taisen");
   game_->RunFrames(2);
   MeetShopkeeper();
   EXPECT_TRUE(Shop().soubiList[0]->Object().ActiveSelf());

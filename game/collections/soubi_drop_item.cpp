@@ -1,9 +1,13 @@
 #include "game/collections/soubi_drop_item.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/engine.h"
 #include "engine/world/world.h"
 #include "game/battle/hero.h"
 #include "game/collections/soubi_draw.h"
 #include "game/core/save_data.h"
+#include "game/field/field_map.h"
 #include "game/field/touch_point.h"
 #include "game/ui/common_canvas.h"
 #include "game/ui/footer_panel.h"
@@ -43,6 +47,23 @@ void SoubiDropItem::GetItem() {
   ShowTaken(true);
   if (CommonCanvas* canvas = CommonCanvas::s_CommonCanvas; canvas && canvas->footerPanel) canvas->footerPanel->Koushin();
   if (Hero::s_hero && Hero::s_hero->touchPoint) Hero::s_hero->touchPoint->DefaultNextPoint();
+}
+
+void InstallSoubiDropItems(Engine& engine) {
+  const nlohmann::json data = nlohmann::json::parse(engine.GetResources().LoadText("Data/soubi_items"));
+  Resources& res = engine.GetResources();
+  auto sprite = [&](const char* key) {
+    const std::string path = data.at(key).get<std::string>();
+    return res.HasSprite(path) ? res.LoadSprite(path) : Sprite{};
+  };
+  const Sprite lying = sprite("lyingSprite"), taken = sprite("takenSprite");
+  InstallFieldItemHooks(engine).soubiDropItem = [lying, taken](GameObject& item, int number) {
+    auto& drop = item.AddComponent<SoubiDropItem>();
+    drop.dropSoubiNumber = number;
+    drop.itemImage = item.GetComponent<SpriteRenderer>();
+    drop.image0 = lying;
+    drop.image1 = taken;
+  };
 }
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 
 namespace orv {
 
+class Engine;
 class SpriteRenderer;
 
 class SoubiDropItem : public Component {
@@ -28,5 +29,9 @@ class SoubiDropItem : public Component {
   void Touch(GameObject& other);
   void ShowTaken(bool taken);
 };
+
+// Makes the field place equipment pickups (the soubiDropItem hook of the FieldItemHooks service),
+// drawn with the sprites named in Data/soubi_items.
+void InstallSoubiDropItems(Engine& engine);
 
 }  // namespace orv

@@ -58,9 +58,9 @@ GameObject& Placed(Engine& engine, std::string name, Vec2 at) {
 
 // A character: its sheet on the child "NPCImage", a solid body, stepping on its own.
 template <class T>
-void PlaceCharacter(Engine& engine, const MapGrid& grid, const nlohmann::json& j, const std::string& name,
+void PlaceCharacter(Engine& engine, Vec2 at, const nlohmann::json& j, const std::string& name,
                     const nlohmann::json& field, Vec2 pivot) {
-  GameObject& obj = Placed(engine, name, grid.At(j.at("pos")));
+  GameObject& obj = Placed(engine, name, at);
   GameObject& image = engine.CreateObject("NPCImage", &obj);
   auto& sr = image.AddComponent<SpriteRenderer>(Sprite{}, kObjectOrder);
   sr.pivot = pivot;
@@ -73,7 +73,27 @@ void PlaceCharacter(Engine& engine, const MapGrid& grid, const nlohmann::json& j
   ticker.changer = [&npc] { npc.Changer(); };
 }
 
+// Keeps the field's pickup hooks alive for the run.
+class FieldItemHooksHost : public Component {
+ public:
+  FieldItemHooks hooks;
+};
+
 }  // namespace
+
+void PlaceShopkeeper(Engine& engine, Vec2 at, const nlohmann::json& shop) {
+  const nlohmann::json field = MapScenes(engine).at("field");
+  PlaceCharacter<ShopNPC>(engine, at, shop, "Shop", field, ReadVec2(field.at("heroImagePivot")));
+}
+
+FieldItemHooks& InstallFieldItemHooks(Engine& engine) {
+  if (FieldItemHooks* hooks = engine.Service<FieldItemHooks>()) return *hooks;
+  GameObject& obj = engine.CreateObject("FieldItemHooks");
+  obj.DontDestroyOnLoad();
+  FieldItemHooks& hooks = obj.AddComponent<FieldItemHooksHost>().hooks;
+  engine.SetService<FieldItemHooks>(&hooks);
+  return hooks;
+}
 
 Vec2 TileToWorld(int col, int row, int cols, int rows) {
   return {static_cast<float>(col) - static_cast<float>(cols) / 2 + 0.5f,
@@ -202,8 +222,9 @@ void BuildFieldMap(Engine& engine, int mapNumber) {
   }
 
   int n = 0;
-  for (const auto& j : map.at("npcs")) PlaceCharacter<NPC>(engine, grid, j, "NPC" + std::to_string(n++), field, ReadVec2(field.at("heroImagePivot")));
-  for (const auto& j : map.at("shops")) PlaceCharacter<ShopNPC>(engine, grid, j, "Shop", field, ReadVec2(field.at("heroImagePivot")));
+  const Vec2 pivot = ReadVec2(field.at("heroImagePivot"));
+  for (const auto& j : map.at("npcs")) PlaceCharacter<NPC>(engine, grid.At(j.at("pos")), j, "NPC" + std::to_string(n++), field, pivot);
+  for (const auto& j : map.at("shops")) PlaceCharacter<ShopNPC>(engine, grid.At(j.at("pos")), j, "Shop", field, pivot);
 
   const FieldItemHooks* hooks = engine.Service<FieldItemHooks>();
   const Vec2 itemSize = ReadVec2(field.at("itemSize"));

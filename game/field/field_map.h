@@ -3,6 +3,7 @@
 // and each map scene from its data, `Data/Field/Map<n>` (tile rows drawn from `Tile/<theme>`,
 // start points, floors, area bosses, characters, shopkeepers and item pickups).
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/math.h"
 
@@ -19,6 +20,9 @@ struct FieldItemHooks {
   std::function<void(GameObject& item, int number)> avatarDropItem;
 };
 
+// The run's hooks (engine service on the persistent object "FieldItemHooks"), made on first use.
+FieldItemHooks& InstallFieldItemHooks(Engine& engine);
+
 // Tile (column, row) of a map grid with `cols` x `rows` tiles to its centre in world units
 // (the map's centre at the origin, y up).
 Vec2 TileToWorld(int col, int row, int cols, int rows);
@@ -26,6 +30,9 @@ Vec2 TileToWorld(int col, int row, int cols, int rows);
 // The persistent hero ("Hero": TouchPoint, Hero, body, "CharaImage", "CameraPoint"), the field
 // camera ("Main Camera") and the target marker ("NextPoint").
 void BuildFieldHero(Engine& engine);
+
+// A shopkeeper at world point `at`; `shop` as a map's "shops" entry (sheet, facing).
+void PlaceShopkeeper(Engine& engine, Vec2 at, const nlohmann::json& shop);
 
 // The objects of map scene `mapNumber` (call while its scene is being built).
 void BuildFieldMap(Engine& engine, int mapNumber);

@@ -142,7 +142,10 @@ void BackendMaster::PostMyData() {
 void BackendMaster::GetTaisenData() { StartSequence(GetTaisenDataSequence()); }
 
 Sequence BackendMaster::GetTaisenDataSequence() {
-  auto request = HttpGet(GetEngine(), getTaisen_url + "?are=" + std::to_string(SaveData::Instance().preStageCount + 5));
+  // The own id lets the server leave the asking player out of the list.
+  const SaveData& record = SaveData::Instance();
+  auto request = HttpGet(GetEngine(), getTaisen_url + "?are=" + std::to_string(record.preStageCount + 5) +
+                                          "&uid=" + UrlEncode(record.userId));
   co_await request;
   std::optional<std::vector<SeverUserData>> list;
   if (request->response.Ok() && request->response.text != "null") list = ParseSeverUserDataArray(request->response.text);

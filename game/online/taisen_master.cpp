@@ -21,6 +21,7 @@
 #include "game/scenes/screen_text.h"
 #include "game/ui/common_canvas.h"
 #include "game/ui/header.h"
+#include "game/ui/notice.h"
 #include "game/ui/shop_panel.h"
 #include "game/ui/sound_manager.h"
 #include "game/ui/tutorial_panel.h"
@@ -135,8 +136,16 @@ void TaisenMaster::Start() {
   }
   if (Hero::s_hero && Hero::s_hero->touchPoint) Hero::s_hero->touchPoint->SetCameraPosition();
   if (CommonCanvas* canvas = CommonCanvas::s_CommonCanvas; canvas && canvas->mainPanel) canvas->mainPanel->TaisenInit();
-  const int a = forcedFirstOpponent > 0 ? forcedFirstOpponent : 1 + static_cast<int>(GetEngine().NextRandom() % 5u);
-  for (std::size_t i = 0; i < playerList.size(); ++i) playerList[i]->Init(a + static_cast<int>(i));
+  // Every entry of the list may be met, each at most once; spots past a short list stay empty.
+  const BackendMaster* backend = BackendMaster::s_BackEndMaster;
+  const int listSize = backend ? static_cast<int>(backend->taisenDataList.size()) : 0;
+  std::vector<int> shown;
+  if (forcedFirstOpponent > 0) {
+    for (int i = forcedFirstOpponent; i < listSize && shown.size() < playerList.size(); ++i) shown.push_back(i);
+  } else {
+    shown = taisen_rules::PickOpponents(listSize, static_cast<int>(playerList.size()), [this] { return GetEngine().NextRandom(); });
+  }
+  for (std::size_t i = 0; i < playerList.size(); ++i) playerList[i]->Init(i < shown.size() ? shown[i] : -1);
 }
 
 // ---- profile popup ----
@@ -161,10 +170,8 @@ void TaisenOpen::Start() {
   SaveData& record = SaveData::Instance();
   if (record.isTaisenEnableBoolInt == 0) {
     record.isTaisenEnableBoolInt = 1;
-    if (Header* header = Header::s_header) {
-      if (header->taisenButton) header->taisenButton->SetPressable(true);
-      if (header->rankingButton) header->rankingButton->SetActive(true);
-    }
+    if (Header* header = Header::s_header) header->SetTaisenEnabled(true);
+    Notice::Show(GetEngine(), "taisenOpened");
   }
   if (record.tutorialBoolIntList[kTaisenTutorial] == 0) TutorialPanel::ShowOnce(kTaisenTutorial);
 }
@@ -188,8 +195,10 @@ void RegisterTaisenTemplates(Engine& engine) {
   });
 }
 
+int TaisenOpenMap(Engine& engine) { return TaisenData(engine).value("openMap", -1); }
+
 void AddTaisenOpen(Engine& engine, int mapNumber) {
-  if (TaisenData(engine).value("openMap", -1) == mapNumber) engine.CreateObject("TaisenOpen").AddComponent<TaisenOpen>();
+  if (TaisenOpenMap(engine) == mapNumber) engine.CreateObject("TaisenOpen").AddComponent<TaisenOpen>();
 }
 
 void BuildTaisenScene(Engine& engine) {
@@ -273,6 +282,8 @@ void BuildTaisenScene(Engine& engine) {
     ticker.changer = [&image] { image.Changer(); };
     master.playerList.push_back(&set);
   }
+
+  for (const auto& shop : data.value("shops", nlohmann::json::array())) PlaceShopkeeper(engine, at(shop.at("pos")), shop);
 
   LayoutRefs ui = LoadLayoutRefs(engine, "Layout/Field/FieldCanvas", nullptr);
   ui.Root().AddComponent<UiCanvas>().sortingOrder = -10;

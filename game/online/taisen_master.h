@@ -57,7 +57,8 @@ class TaisenMaster : public Component {
   std::vector<StartPoint*> startPointList;
   MyBossObject* myBoss = nullptr;
   std::vector<PlayerSet*> playerList;
-  // Tests fix the first opponent index (1 to 5) here; otherwise the engine's generator picks it.
+  // Tests fix the spots here: spot i shows entry forcedFirstOpponent + i; otherwise the spots
+  // show distinct entries drawn by the engine's generator.
   static inline int forcedFirstOpponent = 0;
 
   void Start() override;
@@ -86,7 +87,9 @@ class TaisenOpen : public Component {
 // The scene "Taisen" from `Data/Field/Taisen`, and the popup template.
 void BuildTaisenScene(Engine& engine);
 void RegisterTaisenTemplates(Engine& engine);
-// Puts the unlocking object on map `mapNumber` when it is the one `Data/Field/Taisen` names.
+// The map whose arrival unlocks versus (`openMap` of `Data/Field/Taisen`).
+int TaisenOpenMap(Engine& engine);
+// Puts the unlocking object on map `mapNumber` when it is that map.
 void AddTaisenOpen(Engine& engine, int mapNumber);
 
 }  // namespace orv

@@ -1,5 +1,6 @@
 #include "game/online/taisen_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -44,6 +45,19 @@ std::string SeisekiText(const std::string& battle, const std::string& win, const
   static constexpr std::array<const char*, 4> s3{"負", "", "", ""};
   const std::size_t l = lang < 4 ? lang : 1;
   return battle + s1[l] + win + s2[l] + lose + s3[l];
+}
+
+std::vector<int> PickOpponents(int listSize, int spots, const std::function<std::uint32_t()>& next) {
+  std::vector<int> order(static_cast<std::size_t>(std::max(listSize, 0)));
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  const std::size_t picked = std::min(order.size(), static_cast<std::size_t>(std::max(spots, 0)));
+  // The first `picked` steps of a Fisher-Yates shuffle.
+  for (std::size_t i = 0; i < picked; ++i) {
+    const std::size_t j = i + next() % (order.size() - i);
+    std::swap(order[i], order[j]);
+  }
+  order.resize(picked);
+  return order;
 }
 
 }  // namespace orv::taisen_rules

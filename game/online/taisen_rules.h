@@ -3,7 +3,9 @@
 // ally damage, and the texts built from them. Plain integers throughout (no big numbers here).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace orv {
 
@@ -38,6 +40,11 @@ BossStats AreaBossStats(const BossMaster& row, int kakera);
 int TapDamage(int avatarAmount, int preStageCount);
 bool IsCritical(float roll, float criticalTotal);
 int FriendAmount(int kyokaLevel, int preStageCount);
+
+// The list entries the base's `spots` spots show: distinct entries drawn from the whole list of
+// `listSize` (every entry has the same chance; a shorter list fills as many spots as it has
+// entries). `next` is a uniform 32-bit generator.
+std::vector<int> PickOpponents(int listSize, int spots, const std::function<std::uint32_t()>& next);
 
 // "12戦 8勝4負" / "12BATTLE 8-4": the record line of an opponent's profile.
 std::string SeisekiText(const std::string& battle, const std::string& win, const std::string& lose,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "game/core/masters.h"
 
 namespace orv::taisen_rules {
@@ -59,6 +61,33 @@ TEST(TaisenRules, SeisekiTextByLanguage) {
   EXPECT_EQ(SeisekiText("12", "8", "4", 0), "12戦 8勝4負");
   EXPECT_EQ(SeisekiText("12", "8", "4", 1), "12BATTLE 8-4");
   EXPECT_EQ(SeisekiText("12", "8", "4", 3), "12BATTLE 8-4");
+}
+
+// The base draws its spots from the whole list: no entry is left out for good, none shows twice,
+// and a short list fills what it can.
+TEST(TaisenRules, OpponentSpotsAreDistinctAndReachEveryEntry) {
+  std::uint32_t state = 12345;
+  auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+  struct Case {
+    int listSize, spots;
+    std::size_t shown;
+  };
+  for (const Case& c : {Case{20, 6, 6}, Case{7, 6, 6}, Case{6, 6, 6}, Case{3, 6, 3}, Case{1, 6, 1}, Case{0, 6, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.listSize << " entries");
+    std::set<int> everSeen;
+    for (int roll = 0; roll < 400; ++roll) {
+      const std::vector<int> picked = PickOpponents(c.listSize, c.spots, next);
+      ASSERT_EQ(picked.size(), c.shown);
+      const std::set<int> distinct(picked.begin(), picked.end());
+      EXPECT_EQ(distinct.size(), picked.size());
+      for (int e : picked) {
+        EXPECT_GE(e, 0);
+        EXPECT_LT(e, c.listSize);
+      }
+      everSeen.insert(picked.begin(), picked.end());
+    }
+    EXPECT_EQ(everSeen.size(), static_cast<std::size_t>(c.listSize));  // entry 0 included
+  }
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ void BuildLoadScene(Engine& engine) {
 
 void BuildMapScene(Engine& engine, int mapNumber) {
   BuildFieldMap(engine, mapNumber);
+  AddTaisenOpen(engine, mapNumber);
   AddReviewCheck(engine, mapNumber);
 }
 

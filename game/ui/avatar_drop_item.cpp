@@ -40,12 +40,6 @@ GameObject& BuildAvatarGetPrefab(Engine& engine, GameObject* parent) {
   return ui.Root();
 }
 
-// Keeps the field's pickup hooks alive for the run.
-class FieldItemHooksHost : public Component {
- public:
-  FieldItemHooks hooks;
-};
-
 }  // namespace
 
 // ---- the field pickup ----
@@ -96,13 +90,7 @@ bool GrantAvatar(int avatarNum) {
 }
 
 void InstallAvatarDropItems(Engine& engine) {
-  FieldItemHooks* hooks = engine.Service<FieldItemHooks>();
-  if (!hooks) {
-    GameObject& obj = engine.CreateObject("FieldItemHooks");
-    obj.DontDestroyOnLoad();
-    hooks = &obj.AddComponent<FieldItemHooksHost>().hooks;
-    engine.SetService<FieldItemHooks>(hooks);
-  }
+  FieldItemHooks* hooks = &InstallFieldItemHooks(engine);
   // Which group each pickup draws from is data, by its number.
   const nlohmann::json data = nlohmann::json::parse(engine.GetResources().LoadText("Data/avatar_items"));
   std::vector<int> groups = data.at("groupOfItem").get<std::vector<int>>();

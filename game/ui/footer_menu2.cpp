@@ -9,6 +9,7 @@
 #include "engine/ui/ui_scroll_view.h"
 #include "engine/ui/ui_widgets.h"
 #include "game/collections/soubi_content.h"
+#include "game/collections/soubi_drop_item.h"
 #include "game/collections/soubi_get_prefab.h"
 #include "game/scenes/screen_text.h"
 #include "game/ui/common_canvas.h"
@@ -113,6 +114,7 @@ FooterMenu2& BuildFooterMenu2(Engine& engine, GameObject& node) {
     return c;
   };
   RegisterSoubiGetPrefab(engine);
+  InstallSoubiDropItems(engine);
   AddLocalizeTexts(ui);
   return menu;
 }

@@ -12,11 +12,13 @@
 #include "game/collections/soubi_stok.h"
 #include "game/core/save_data.h"
 #include "game/online/backend_master.h"
+#include "game/online/taisen_master.h"
 #include "game/scenes/screen_text.h"
 #include "game/ui/common_canvas.h"
 #include "game/ui/dialog_panel.h"
 #include "game/ui/footer_panel.h"
 #include "game/ui/header_video.h"
+#include "game/ui/notice.h"
 #include "game/ui/sound_manager.h"
 
 namespace orv {
@@ -54,9 +56,7 @@ void Header::Awake() {
 
 void Header::Start() {
   if (soubiStok) soubiStok->Init();
-  const bool taisenEnabled = SaveData::Instance().isTaisenEnableBoolInt != 0;
-  Show(rankingButton, taisenEnabled);
-  if (taisenButton) taisenButton->SetPressable(taisenEnabled);
+  SetTaisenEnabled(SaveData::Instance().isTaisenEnableBoolInt != 0);
   if (BackendMaster::isServerDataGot && BackendMaster::s_BackEndMaster) {
     if (const auto away = header_rules::StartUpHouchiTime(true, BackendMaster::s_BackEndMaster->userData.nowtime,
                                                           SaveData::Instance().oldPlayTime))
@@ -206,6 +206,24 @@ void Header::PressTaisenButton() {
     CommonCanvas::s_CommonCanvas->dialogPanel->OpenTaisenKakuninPanel();
 }
 
+void Header::SetTaisenEnabled(bool enabled) {
+  Show(rankingButton, enabled);
+  Show(taisenLock, !enabled);
+  if (taisenButton) taisenButton->SetPressable(enabled);
+}
+
+void Header::PressTaisenLock() {
+  SoundManager::Instance().PlaySE(2);
+  std::string_view name;  // the map whose arrival unlocks versus
+  if (const CommonCanvas* canvas = CommonCanvas::s_CommonCanvas) {
+    const auto maps = canvas->enemyMasterTable.All();
+    const int open = TaisenOpenMap(GetEngine());
+    if (open >= 0 && static_cast<std::size_t>(open) < maps.size())
+      name = maps[static_cast<std::size_t>(open)].NameList_Map[CommonCanvas::Language()];
+  }
+  Notice::Show(GetEngine(), "taisenLocked", name);
+}
+
 void Header::PressRankingButton() {
   if (CommonCanvas::s_CommonCanvas && CommonCanvas::s_CommonCanvas->dialogPanel)
     CommonCanvas::s_CommonCanvas->dialogPanel->OpenRankingPanel();
@@ -247,6 +265,8 @@ Header& BuildHeader(Engine& engine, GameObject& parent) {
   header.bossLoseButton = &ui.Object("BossLoseButton");
   header.bossBattleButton = &ui.Object("BossBattleButton");
   header.taisenButton = &ui.Button("TaisenButton", [&header] { header.PressTaisenButton(); });
+  header.taisenLock = &ui.Object("TaisenButton/Lock");
+  ui.Button("TaisenButton/Lock", [&header] { header.PressTaisenLock(); });
   ui.Button("RankingButton", [&header] { header.PressRankingButton(); });
   ui.Button("GoldGetButton", [&header] { header.PressHouchiGoldButton(); });
   ui.Button("DougaButton", [&header] { header.PressDougaButton(); });

@@ -75,8 +75,9 @@ ShopPanel* ShopPanel::Instance() {
 }
 
 void ShopPanel::Init() {
-  // A shopkeeper met on a scene that did not roll its offers rolls them now.
-  if (!rolled_ || rolledScene_ != GetEngine().Scenes().ActiveScene()) SetShopContent();
+  // Offers roll when the versus base starts; a field shopkeeper sells what was rolled there, so
+  // walking from map to map cannot re-roll them. Only a run that has not rolled yet rolls here.
+  if (!rolled_) SetShopContent();
   if (kakuninPanel) kakuninPanel->SetActive(false);
   Koshin();
   DialogParent::Init();
@@ -90,7 +91,6 @@ void ShopPanel::Koshin() {
 
 void ShopPanel::SetShopContent() {
   rolled_ = true;
-  rolledScene_ = GetEngine().Scenes().ActiveScene();
   for (ShopAvatarContent* slot : avatarList) slot->Object().SetActive(false);
   for (ShopSoubiContent* slot : soubiList) slot->Object().SetActive(false);
 

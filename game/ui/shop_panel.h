@@ -1,8 +1,8 @@
 #pragma once
-// The shopkeeper's shop: avatars and equipment for white balls. Offers are rolled when a scene
-// with the shop starts (the versus base calls SetShopContent; a map's first opening rolls
-// otherwise); buying asks first, pays, grants with the item's popup and removes the offer until
-// the next roll.
+// The shopkeeper's shop: avatars and equipment for white balls. Offers are rolled when the versus
+// base starts (it calls SetShopContent; the first opening of a run that has not been there rolls
+// once); the shopkeepers on the field maps sell the same offers. Buying asks first, pays, grants
+// with the item's popup and removes the offer until the next roll.
 #include <vector>
 
 #include "engine/core/object.h"
@@ -70,7 +70,6 @@ class ShopPanel : public DialogParent {
   static ShopPanel* Instance();
 
  private:
-  SceneId rolledScene_ = 0;
   bool rolled_ = false;
 };
 
