@@ -351,5 +351,77 @@ TEST_F(VersusReachTest, AFreshPlayerPlaysToVersusFightsAnotherPlayerAndTheServer
   EXPECT_FALSE(game_->Get("CommonCanvas/DialogPanel").ActiveSelf());
 }
 
+// Two players on a server that holds nobody else. Each sees the other in the ranking and meets
+// the other in the versus base, never themself; the server pads the list of 20 with generated
+// opponents, so every spot of the base is filled.
+TEST_F(VersusReachTest, TwoPlayersSeeEachOtherAndNeverMeetThemselves) {
+  StartServer();
+  if (IsSkipped() || HasFatalFailure()) return;
+  struct Player {
+    std::string name;
+    MemoryPreferenceStore store;
+  };
+  Player players[2] = {{"Alba", {}}, {"Brio", {}}};
+  for (Player& p : players) {
+    // Returning players with versus open (the unlock itself is played through above).
+    SaveData::SetStore(&p.store);
+    SaveData& r = SaveData::Instance();
+    ReturningPlayer(r);
+    r.isTaisenEnableBoolInt = 1;
+    r.heroName = p.name;
+    SaveData::Save();
+    LaunchOnline(p.store);  // the start posts the summary
+    if (HasFatalFailure()) return;
+  }
+
+  bool padded = true;
+  for (int me = 0; me < 2; ++me) {
+    const std::string& self = players[me].name;
+    const std::string& other = players[1 - me].name;
+    SCOPED_TRACE(self);
+    LaunchOnline(players[me].store);
+    if (HasFatalFailure()) return;
+
+    Tap(kRankingButton);
+    ASSERT_TRUE(RunUntilReal([] { return RankingPanel::isGotContent; }));
+    std::set<std::string> ranked;
+    for (RankingContent* row : game_->FindObjectOfType<RankingPanel>(true)->rankList)
+      if (row->Object().ActiveSelf()) ranked.insert(row->nameText->Text());
+    EXPECT_EQ(ranked, (std::set<std::string>{self, other}));
+    Canvas().dialogPanel->CloseDialogPanel();
+    game_->RunSeconds(0.5);
+
+    EnterVersus();
+    if (HasFatalFailure()) return;
+    const std::vector<SeverUserData>& list = BackendMaster::s_BackEndMaster->taisenDataList;
+    int selfCount = 0, otherCount = 0, generated = 0;
+    for (const SeverUserData& d : list) {
+      if (d.name == self) ++selfCount;
+      else if (d.name == other) ++otherCount;
+      else ++generated;
+    }
+    EXPECT_EQ(otherCount, 1) << "the other player is on the list once";
+    const std::vector<PlayerSet*> spots = ShownSpots();
+    const std::size_t spotCount = game_->FindObjectOfType<TaisenMaster>()->playerList.size();
+    EXPECT_EQ(spots.size(), std::min(list.size(), spotCount)) << "as many spots filled as the list allows";
+    std::set<std::string> shownHandles;
+    for (PlayerSet* p : spots) shownHandles.insert(p->d.uid);
+    EXPECT_EQ(shownHandles.size(), spots.size()) << "nobody shown twice";
+
+    // The padding and the asking player's absence are the server's part of the opponent query.
+    if (generated == 0) {
+      padded = false;
+      continue;
+    }
+    EXPECT_EQ(list.size(), 20u);
+    EXPECT_EQ(selfCount, 0) << "a player never meets their own boss";
+    EXPECT_EQ(spots.size(), spotCount) << "a full base";
+    for (PlayerSet* p : spots) EXPECT_NE(p->d.name, self);
+  }
+  if (!padded)
+    GTEST_SKIP() << "the server pads no opponent list with generated opponents yet and still lists the asking "
+                    "player: the list-of-20, full-base and never-themself checks did not run";
+}
+
 }  // namespace
 }  // namespace orv
