@@ -186,12 +186,16 @@ TEST_F(VersusReachTest, ArrivingOnTheOpeningMapUnlocksVersusAndSaysSo) {
   });
   WalkToMap1();
   EXPECT_EQ(SaveData::Instance().isTaisenEnableBoolInt, 1);
-  EXPECT_TRUE(TheNotice().IsShown());
-  EXPECT_EQ(TheNotice().ShownText(), "Versus is open! Take on other players' bosses");
-  EXPECT_NE(game_->FindObjectOfType<TutorialPanel>(), nullptr) << "the versus tutorial";
   EXPECT_TRUE(game_->Get(kRankingButton).ActiveSelf());
   EXPECT_TRUE(Button(kVersusButton).Pressable());
   EXPECT_FALSE(game_->Get(std::string(kVersusButton) + "/Lock").ActiveSelf());
+  // The versus page first; the notice once it is closed, so the page does not hide it.
+  EXPECT_NE(game_->FindObjectOfType<TutorialPanel>(), nullptr) << "the versus tutorial";
+  EXPECT_FALSE(TheNotice().IsShown());
+  play::CloseAllPopups(*game_);
+  game_->RunFrames(2);
+  EXPECT_TRUE(TheNotice().IsShown());
+  EXPECT_EQ(TheNotice().ShownText(), "Versus is open! Take on other players' bosses");
 
   // The next visit says nothing more.
   play::CloseAllPopups(*game_);
@@ -309,8 +313,9 @@ TEST_F(VersusReachTest, AFreshPlayerPlaysToVersusFightsAnotherPlayerAndTheServer
   EXPECT_FALSE(Button(kVersusButton).Pressable());
   WalkToMap1();
   ASSERT_EQ(SaveData::Instance().isTaisenEnableBoolInt, 1);
-  EXPECT_EQ(TheNotice().ShownText(), "Versus is open! Take on other players' bosses");
   play::CloseAllPopups(*game_);
+  game_->RunFrames(2);
+  EXPECT_EQ(TheNotice().ShownText(), "Versus is open! Take on other players' bosses");
 
   EnterVersus();
   std::vector<PlayerSet*> spots = ShownSpots();

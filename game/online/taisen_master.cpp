@@ -168,12 +168,19 @@ void TaisenPlayerPrefab::SelfDestroy() {
 
 void TaisenOpen::Start() {
   SaveData& record = SaveData::Instance();
-  if (record.isTaisenEnableBoolInt == 0) {
+  const bool unlocking = record.isTaisenEnableBoolInt == 0;
+  if (unlocking) {
     record.isTaisenEnableBoolInt = 1;
     if (Header* header = Header::s_header) header->SetTaisenEnabled(true);
-    Notice::Show(GetEngine(), "taisenOpened");
   }
-  if (record.tutorialBoolIntList[kTaisenTutorial] == 0) TutorialPanel::ShowOnce(kTaisenTutorial);
+  TutorialPanel* tutorial = record.tutorialBoolIntList[kTaisenTutorial] == 0 ? TutorialPanel::ShowOnce(kTaisenTutorial) : nullptr;
+  if (unlocking) StartSequence(Announce(tutorial ? tutorial->SelfRefAs<TutorialPanel>() : Ref<TutorialPanel>{}));
+}
+
+Sequence TaisenOpen::Announce(Ref<TutorialPanel> tutorial) {
+  // Said once the versus page is closed, so the page does not hide it.
+  co_await WaitUntil{[tutorial] { return !tutorial; }};
+  Notice::Show(GetEngine(), "taisenOpened");
 }
 
 // ---- builders ----

@@ -15,6 +15,7 @@ namespace orv {
 class MyBossObject;
 class SpriteRenderer;
 class StartPoint;
+class TutorialPanel;
 class UiImage;
 class UiText;
 
@@ -82,6 +83,9 @@ class TaisenPlayerPrefab : public Component {
 class TaisenOpen : public Component {
  public:
   void Start() override;
+
+ private:
+  Sequence Announce(Ref<TutorialPanel> tutorial);
 };
 
 // The scene "Taisen" from `Data/Field/Taisen`, and the popup template.
