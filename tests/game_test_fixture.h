@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/backend/headless/harness.h"
 #include "engine/ui/ui_rect.h"
@@ -19,6 +21,18 @@
 #include "game/ui/footer_panel.h"
 
 namespace orv {
+
+// Frames until `pred` holds, letting the wall clock run (for a real server's answers); false if
+// it did not within `seconds` of real time.
+inline bool RunUntilRealTime(GameHarness& game, const std::function<bool()>& pred, double seconds = 10) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    game.RunFrames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 class GameTest : public ::testing::Test {
  protected:

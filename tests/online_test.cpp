@@ -25,6 +25,7 @@
 #include "game/online/taisen_kakunin_panel.h"
 #include "game/scenes/game_scenes.h"
 #include "game/ui/dialog_panel.h"
+#include "game_test_fixture.h"
 
 #if defined(ORVANE_HAVE_SERVER)
 #include "server/clock.h"
@@ -467,15 +468,7 @@ class LiveServerTest : public OnlineTest {
     server_->Stop();
     thread_.join();
   }
-  bool RunUntilReal(const std::function<bool()>& pred, double seconds = 10) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      game_->RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
+  bool RunUntilReal(const std::function<bool()>& pred, double seconds = 10) { return RunUntilRealTime(*game_, pred, seconds); }
 
   server::SystemClock clock_;
   std::unique_ptr<server::SqliteStorage> storage_;

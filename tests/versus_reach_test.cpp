@@ -37,12 +37,6 @@ constexpr int kBaseRows = 11;          // the versus base's (as wide)
 
 Vec2 Tile(int c, int r) { return TileToWorld(c, r, kCols, kRows); }
 
-InputEvent AppEvent(InputEvent::Kind kind) {
-  InputEvent e;
-  e.kind = kind;
-  return e;
-}
-
 class VersusReachTest : public GameTest {
  protected:
   void TearDown() override {
@@ -72,15 +66,7 @@ class VersusReachTest : public GameTest {
   }
 
   // Frames until `pred`, letting the wall clock run for the server's answers.
-  bool RunUntilReal(const std::function<bool()>& pred, double seconds = 10) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      game_->RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
+  bool RunUntilReal(const std::function<bool()>& pred, double seconds = 10) { return RunUntilRealTime(*game_, pred, seconds); }
 
   // The player of `store` starts the game (the previous one quits first) and reaches the map.
   void LaunchOnline(MemoryPreferenceStore& store) {
