@@ -12,6 +12,7 @@
 
 #include "engine/net/curl_http_client.h"
 #include "engine/net/http_client.h"
+#include "game/collections/boss_kakera.h"
 #include "game/collections/soubi_drop_item.h"
 #include "game/field/field_map.h"
 #include "game/online/backend_master.h"
@@ -19,6 +20,7 @@
 #include "game/online/taisen_master.h"
 #include "game/online/taisen_panel.h"
 #include "game/ui/dialog_panel.h"
+#include "game/ui/footer_menu3.h"
 #include "game/ui/header.h"
 #include "game/ui/notice.h"
 #include "game_test_fixture.h"
@@ -283,6 +285,15 @@ TEST_F(VersusReachTest, AFreshPlayerPlaysToVersusFightsAnotherPlayerAndTheServer
   NameHero("Hiro");
   ClearMap(*game_, 0);
   ASSERT_GE(SaveData::Instance().stageNumberList[0], Canvas().enemyMasterTable.All()[0].MaxStage);
+  // Before versus, a boss of the collection cannot be chosen to defend.
+  play::OpenTab(*game_, 3);
+  play::CloseAllPopups(*game_);
+  GameObject& mapBossRow = game_->FindObjectOfType<FooterMenu3>()->bossContentList.at(0)->Object();
+  ASSERT_TRUE(mapBossRow.ActiveInHierarchy());
+  play::TapAt(*game_, mapBossRow);
+  game_->RunFrames(1);
+  EXPECT_EQ(game_->Find("CommonCanvas/BossStatusPrefab"), nullptr);
+  play::CloseMenu(*game_);
   // The boss stands across the path: the floor is out of reach until it falls.
   play::CloseAllPopups(*game_);
   play::WalkToward(*game_, Tile(16, 6), 10);
@@ -302,6 +313,15 @@ TEST_F(VersusReachTest, AFreshPlayerPlaysToVersusFightsAnotherPlayerAndTheServer
   play::CloseAllPopups(*game_);
   game_->RunFrames(2);
   EXPECT_EQ(TheNotice().ShownText(), "Versus is open! Take on other players' bosses");
+
+  // The choice of defending boss opens with versus: the collection's cards open now.
+  play::OpenTab(*game_, 3);
+  play::CloseAllPopups(*game_);  // the menu's first-time page
+  play::TapAt(*game_, game_->FindObjectOfType<FooterMenu3>()->bossContentList.at(0)->Object());
+  game_->RunFrames(1);
+  EXPECT_NE(game_->Find("CommonCanvas/BossStatusPrefab"), nullptr);
+  if (GameObject* close = game_->Find("CommonCanvas/BossStatusPrefab/Card/Close")) play::TapAt(*game_, *close);
+  play::CloseMenu(*game_);
 
   EnterVersus();
   std::vector<PlayerSet*> spots = ShownSpots();
