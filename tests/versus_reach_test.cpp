@@ -301,12 +301,7 @@ TEST_F(VersusReachTest, AFreshPlayerPlaysToVersusFightsAnotherPlayerAndTheServer
   play::CloseAllPopups(*game_);
   ASSERT_TRUE(BeatAreaBoss(*game_, game_->Get("BossObject0").WorldPosition()));
   play::CloseAllPopups(*game_);
-  if (game_->Find("BossObject0")) {
-    // Still standing after the win: the player comes back later and finds it gone.
-    LaunchOnline(store_);
-    ASSERT_EQ(game_->Find("BossObject0"), nullptr);
-  }
-  play::CloseAllPopups(*game_);
+  ASSERT_EQ(game_->Find("BossObject0"), nullptr) << "the beaten boss has left the path";
   EXPECT_FALSE(Button(kVersusButton).Pressable());
   WalkToMap1();
   ASSERT_EQ(SaveData::Instance().isTaisenEnableBoolInt, 1);
