@@ -179,7 +179,7 @@ void TaisenOpen::Start() {
 
 Sequence TaisenOpen::Announce(Ref<TutorialPanel> tutorial) {
   // Said once the versus page is closed, so the page does not hide it.
-  co_await WaitUntil{[tutorial] { return !tutorial; }};
+  while (tutorial) co_await NextFrame{};
   Notice::Show(GetEngine(), "taisenOpened");
 }
 
