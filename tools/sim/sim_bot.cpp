@@ -816,6 +816,17 @@ class Bot {
       return;
     }
     walk_.assign(path.begin() + 1, path.end());
+    if (goal == Goal::Boss && path.size() == 2) {
+      // Still touching the boss since the last fight: a contact only counts when it begins, so
+      // step back first and walk into it again.
+      const auto [c, r] = path.front();
+      for (const auto& [dc, dr] : {std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}, std::pair{1, 0}}) {
+        if (blocked.Solid(c + dc, r + dr) || std::pair{c + dc, r + dr} == target) continue;
+        walk_.push_front(path.front());
+        walk_.push_front({c + dc, r + dr});
+        break;
+      }
+    }
     Trace("walk from %d,%d to %d,%d (%zu steps) goal %d", HeroTile(grid).first,
                    HeroTile(grid).second, target.first, target.second, walk_.size(), static_cast<int>(goal));
     goal_ = goal;
