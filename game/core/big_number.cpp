@@ -72,6 +72,34 @@ std::size_t Append(char* out, std::size_t len, std::string_view s) {
   return len + s.size();
 }
 
+// `value` x 1000^n as "1.23e15" (scientific) or "12.3e15" (engineering: exponents in steps of
+// three). Unlike the suffixes, a mantissa that rounds up to the next step carries into it.
+std::size_t WriteExponentForm(char* out, double value, std::int64_t n, NumberNotation notation) {
+  if (!(value > 0)) {
+    out[0] = '0';
+    out[1] = ' ';
+    return 2;
+  }
+  std::int64_t exponent = 3 * n;
+  if (notation == NumberNotation::Scientific) {
+    // At most a few steps: mantissas stay near [1, 1000).
+    for (int i = 0; value >= 10.0 && i < 400; ++i, ++exponent) value /= 10.0;
+    for (int i = 0; value < 1.0 && i < 400; ++i, --exponent) value *= 10.0;
+  } else {
+    for (int i = 0; value >= 1000.0 && i < 200; ++i, exponent += 3) value /= 1000.0;
+    for (int i = 0; value < 1.0 && i < 200; ++i, exponent -= 3) value *= 1000.0;
+  }
+  double scaled = RoundedScaled(value, 2);
+  const double step = notation == NumberNotation::Scientific ? 10.0 : 1000.0;
+  if (scaled >= step * 100.0) {
+    scaled = RoundedScaled(value / step, 2);
+    exponent += notation == NumberNotation::Scientific ? 1 : 3;
+  }
+  std::size_t len = WriteNumber(out, scaled, 2);
+  out[len++] = 'e';
+  return static_cast<std::size_t>(std::to_chars(out + len, out + DamageCalcMaster::kTaniMaxLength, exponent).ptr - out);
+}
+
 }  // namespace
 
 DamageSet DamageCalcMaster::CalcPlus(const DamageSet& d, const DamageSet& d2) {
@@ -173,6 +201,12 @@ std::size_t DamageCalcMaster::CalcTaniTo(const DamageSet& d, char* out) {
     scaled = RoundedScaled(static_cast<double>(m), 2);
   }
   if (scaled == 0.0) scaled = 0.0;  // no "-0"
+
+  if (notation_ != NumberNotation::Suffix && n != 0) {
+    // The value behind the text: m x 1000^n, with m already scaled up when it fell below 1.
+    const double value = n == Trunc(d.rate) ? static_cast<double>(m) : static_cast<double>(m * 1000.0f);
+    if (std::isfinite(value)) return WriteExponentForm(out, value, n, notation_);
+  }
 
   std::size_t len = WriteNumber(out, scaled, digits);
   out[len++] = ' ';

@@ -14,6 +14,10 @@ struct DamageSet {
   DamageSet(float r, float d) : rate(r), damage(d) {}
 };
 
+// How big numbers read: the unit suffixes ("1.5 K"), scientific ("1.5e3") or engineering
+// (exponents in steps of three, "12.3e15"). A display choice only; the record never changes.
+enum class NumberNotation : unsigned char { Suffix, Scientific, Engineering };
+
 class DamageCalcMaster {
  public:
   static DamageSet CalcPlus(const DamageSet& d, const DamageSet& d2);
@@ -29,6 +33,11 @@ class DamageCalcMaster {
   static std::size_t CalcTaniTo(const DamageSet& d, char* out);
   static constexpr std::size_t kTaniMaxLength = 64;
 
+  // The notation every CalcTani text follows, for the whole process (one game thread). Values
+  // below 1000 read the same in all three.
+  static void SetNotation(NumberNotation notation) { notation_ = notation; }
+  static NumberNotation Notation() { return notation_; }
+
   // Unit suffixes: exponents 0..29 use the first list, higher ones two or three letters of the
   // second.
   static constexpr std::array<std::string_view, 30> rateTitleList1 = {
@@ -37,6 +46,9 @@ class DamageCalcMaster {
   static constexpr std::array<std::string_view, 26> rateTitleList2 = {
       "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
       "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
+
+ private:
+  static inline NumberNotation notation_ = NumberNotation::Suffix;
 };
 
 }  // namespace orv

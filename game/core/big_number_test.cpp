@@ -243,5 +243,52 @@ TEST(BigNumber, NonFiniteValuesDoNotHang) {
   EXPECT_TRUE(std::isinf(DCM::CalcPlus({0, inf}, {0, 1}).damage));
 }
 
+// ---- Notations: one row per value, its text in each notation --------------------------------
+
+class Notation : public ::testing::Test {
+ protected:
+  void TearDown() override { DCM::SetNotation(NumberNotation::Suffix); }
+  static std::string In(NumberNotation n, DamageSet d) {
+    DCM::SetNotation(n);
+    std::string text = DCM::CalcTani(d);
+    char buf[DCM::kTaniMaxLength];
+    EXPECT_EQ(std::string(buf, DCM::CalcTaniTo(d, buf)), text) << "the buffer form must agree";
+    return text;
+  }
+};
+
+TEST_F(Notation, EveryValueReadsInAllThree) {
+  struct Case { DamageSet d; const char* suffix; const char* scientific; const char* engineering; };
+  const Case cases[] = {
+      {{0, 1}, "1 ", "1 ", "1 "},
+      {{0, 999}, "999 ", "999 ", "999 "},
+      {{1, 1}, "1 K", "1e3", "1e3"},                         // 1,000
+      {{5, 1.5f}, "1.5 b", "1.5e15", "1.5e15"},
+      {{4, 123.456f}, "123.46 a", "1.23e14", "123.46e12"},
+      {{5, 12.5f}, "12.5 b", "1.25e16", "12.5e15"},
+      {{100, 1}, "1 cs", "1e300", "1e300"},
+      {{29, 1}, "1 z", "1e87", "1e87"},                      // last one-letter suffix
+      {{30, 1}, "1 aa", "1e90", "1e90"},                     // first two-letter one
+      {{706, 1}, "1 aaa", "1e2118", "1e2118"},
+      {{1, 0.8f}, "800 ", "800 ", "800 "},                   // fell below 1 by subtraction
+      {{2, 0.5f}, "500 K", "5e5", "500e3"},
+      {{1, 999.999f}, "1000 K", "1e6", "1e6"},               // rounding carries only in e-forms
+      {{0, 0}, "0 ", "0 ", "0 "},
+      {{-2, 5}, "5 e-2", "5e-6", "5e-6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.suffix);
+    EXPECT_EQ(In(NumberNotation::Suffix, c.d), c.suffix);
+    EXPECT_EQ(In(NumberNotation::Scientific, c.d), c.scientific);
+    EXPECT_EQ(In(NumberNotation::Engineering, c.d), c.engineering);
+  }
+}
+
+TEST_F(Notation, NonFiniteValuesStillFormat) {
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_FALSE(In(NumberNotation::Scientific, {3, inf}).empty());
+  EXPECT_FALSE(In(NumberNotation::Engineering, {1e12f, 2}).empty());
+}
+
 }  // namespace
 }  // namespace orv
