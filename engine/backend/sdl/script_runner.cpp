@@ -79,11 +79,17 @@ bool ScriptRunner::load(const std::string& script, int fps, std::string& error) 
       std::string name, extra;
       if (!(words >> name) || (words >> extra)) return fail("expected: key NAME");
       using K = InputEvent::Kind;
+      s.key = K::KeyDown;  // a bindable key only, unless it also edits text
       if (name == "backspace") s.key = K::KeyBackspace;
-      else if (name == "enter") s.key = K::KeyEnter;
+      else if (name == "enter") s.key = K::KeyEnter, s.bound = Key::Enter;
       else if (name == "left") s.key = K::KeyLeft;
       else if (name == "right") s.key = K::KeyRight;
-      else if (name == "escape") s.key = K::KeyEscape;
+      else if (name == "escape") s.key = K::KeyEscape, s.bound = Key::Escape;
+      else if (name == "space") s.bound = Key::Space;
+      else if (name == "f1") s.bound = Key::F1;
+      else if (name == "question") s.bound = Key::Question;
+      else if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') s.bound = static_cast<Key>(name[0]);
+      else if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') s.bound = static_cast<Key>(name[0] - 'a' + 'A');
       else return fail("unknown key \"" + name + "\"");
     } else if (verb == "text") {
       s.op = Op::Text;
@@ -129,8 +135,17 @@ void ScriptRunner::beginFrame(std::vector<InputEvent>& out) {
       case Op::Release: out.push_back(pointerEvent(K::PointerUp, s.x, s.y)); break;
       case Op::Key: {
         InputEvent e;
-        e.kind = s.key;
-        out.push_back(e);
+        if (s.key != K::KeyDown) {
+          e.kind = s.key;
+          out.push_back(e);
+        }
+        if (s.bound != Key::None) {  // one whole press of the key
+          e.key = s.bound;
+          e.kind = K::KeyDown;
+          out.push_back(e);
+          e.kind = K::KeyUp;
+          out.push_back(e);
+        }
         break;
       }
       case Op::Text: {

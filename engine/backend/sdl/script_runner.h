@@ -5,7 +5,7 @@
 //   wait SECONDS | wait-frames N | screenshot FILE.png | key NAME | text "..." | quit
 //
 // Coordinates are canvas units; '#' starts a comment. Key names: backspace, enter, left, right,
-// escape. Works with any game: the backend asks it for events each frame and lets it capture
+// escape, space, f1, question, 0-9, a-z. Works with any game: the backend asks it for events each frame and lets it capture
 // after each presented frame.
 #include <functional>
 #include <string>
@@ -22,7 +22,8 @@ class ScriptRunner {
     Op op = Op::Quit;
     float x = 0, y = 0, x2 = 0, y2 = 0;
     int frames = 0;
-    InputEvent::Kind key = InputEvent::Kind::KeyEnter;
+    InputEvent::Kind key = InputEvent::Kind::KeyEnter;  // KeyDown: only `bound` is sent
+    Key bound = Key::None;  // also sent as a whole press (KeyDown, KeyUp)
     std::string text;  // screenshot path or typed text
   };
 

@@ -88,9 +88,24 @@ TEST(ScriptRunner, AFailedScreenshotIsReported) {
 TEST(ScriptRunner, KeysTextAndQuitInOneFrame) {
   Played r = play("key backspace\nkey enter\nkey left\nkey right\nkey escape\ntext \"hi # 日本\"\nquit\n");
   ASSERT_EQ(r.frames.size(), 1u);
-  EXPECT_EQ(kinds(r.frames[0]), (std::vector<K>{K::KeyBackspace, K::KeyEnter, K::KeyLeft, K::KeyRight,
-                                                K::KeyEscape, K::TextInput, K::Quit}));
-  EXPECT_EQ(r.frames[0][5].text, "hi # 日本");  // a '#' inside the quotes is text
+  // Enter and Escape also edit text, so they go out both ways.
+  EXPECT_EQ(kinds(r.frames[0]),
+            (std::vector<K>{K::KeyBackspace, K::KeyEnter, K::KeyDown, K::KeyUp, K::KeyLeft, K::KeyRight,
+                            K::KeyEscape, K::KeyDown, K::KeyUp, K::TextInput, K::Quit}));
+  EXPECT_EQ(r.frames[0][2].key, Key::Enter);
+  EXPECT_EQ(r.frames[0][7].key, Key::Escape);
+  EXPECT_EQ(r.frames[0][9].text, "hi # 日本");  // a '#' inside the quotes is text
+}
+
+TEST(ScriptRunner, GameKeysAreWholePresses) {
+  Played r = play("key space\nkey q\nkey 6\nkey f1\nkey question\n");
+  ASSERT_EQ(r.frames.size(), 1u);
+  std::vector<Key> downs;
+  for (const InputEvent& e : r.frames[0]) {
+    if (e.kind == K::KeyDown) downs.push_back(e.key);
+    else EXPECT_EQ(e.kind, K::KeyUp);
+  }
+  EXPECT_EQ(downs, (std::vector<Key>{Key::Space, Key::Q, Key::Digit6, Key::F1, Key::Question}));
 }
 
 TEST(ScriptRunner, CommentsAndBlankLinesAreSkipped) {
@@ -106,7 +121,7 @@ TEST(ScriptRunner, BadLinesNameTheirLine) {
   for (Case c : {Case{"tap 1\n", "line 1: expected: tap X Y"},
                  Case{"wait 1\ntap 1 2 3\n", "line 2: expected: tap X Y"},
                  Case{"jump 1 2\n", "line 1: unknown command \"jump\""},
-                 Case{"key space\n", "line 1: unknown key \"space\""},
+                 Case{"key tab\n", "line 1: unknown key \"tab\""},
                  Case{"wait -1\n", "line 1: expected: wait SECONDS"},
                  Case{"wait-frames 1.5\n", "line 1: expected: wait-frames N"},
                  Case{"drag 1 2 3 4\n", "line 1: expected: drag X1 Y1 X2 Y2 SECONDS"},

@@ -3,6 +3,26 @@
 #include <SDL.h>
 
 namespace orv {
+namespace {
+
+// The keys a game may bind; everything else only serves text fields.
+Key BindableKey(const SDL_Keysym& k) {
+  const SDL_Keycode sym = k.sym;
+  if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<Key>('A' + (sym - SDLK_a));
+  // '?' is Shift+/ on most layouts and a key of its own on a few.
+  if (sym == SDLK_QUESTION || (sym == SDLK_SLASH && (k.mod & KMOD_SHIFT))) return Key::Question;
+  if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<Key>('0' + (sym - SDLK_0));
+  if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return static_cast<Key>('1' + (sym - SDLK_KP_1));
+  switch (sym) {
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_ESCAPE: case SDLK_AC_BACK: return Key::Escape;
+    case SDLK_F1: return Key::F1;
+    default: return Key::None;
+  }
+}
+
+}  // namespace
 
 void EventTranslator::pointer(InputEvent::Kind kind, float wx, float wy, std::vector<InputEvent>& out) {
   InputEvent ev;
@@ -84,6 +104,21 @@ void EventTranslator::translate(const SDL_Event& e, std::vector<InputEvent>& out
         case SDLK_RIGHT: key(K::KeyRight); break;
         case SDLK_ESCAPE: case SDLK_AC_BACK: if (!e.key.repeat) key(K::KeyEscape); break;
         default: break;
+      }
+      if (Key bound = BindableKey(e.key.keysym); bound != Key::None) {
+        InputEvent ev;
+        ev.kind = K::KeyDown;
+        ev.key = bound;
+        ev.repeat = e.key.repeat != 0;
+        out.push_back(ev);
+      }
+      break;
+    case SDL_KEYUP:
+      if (Key bound = BindableKey(e.key.keysym); bound != Key::None) {
+        InputEvent ev;
+        ev.kind = K::KeyUp;
+        ev.key = bound;
+        out.push_back(ev);
       }
       break;
     case SDL_WINDOWEVENT:

@@ -62,12 +62,19 @@ class Translator : public testing::Test {
     e.window.event = event;
     t.translate(e, out);
   }
-  void key(SDL_Keycode sym, bool repeat = false) {
+  void key(SDL_Keycode sym, bool repeat = false, Uint32 type = SDL_KEYDOWN, Uint16 mod = 0) {
     SDL_Event e{};
-    e.type = SDL_KEYDOWN;
+    e.type = type;
     e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
     e.key.repeat = repeat;
     t.translate(e, out);
+  }
+  std::vector<K> textKinds() const {  // without the bindable-key events
+    std::vector<K> k;
+    for (auto& e : out)
+      if (e.kind != K::KeyDown && e.kind != K::KeyUp) k.push_back(e.kind);
+    return k;
   }
   std::vector<K> kinds() const {
     std::vector<K> k;
@@ -125,9 +132,35 @@ TEST_F(Translator, KeysForTextFields) {
   e.type = SDL_TEXTINPUT;
   SDL_strlcpy(e.text.text, "日本", sizeof(e.text.text));
   t.translate(e, out);
-  EXPECT_EQ(kinds(), (std::vector<K>{K::KeyBackspace, K::KeyBackspace, K::KeyEnter, K::KeyEnter, K::KeyLeft,
-                                     K::KeyRight, K::KeyEscape, K::TextInput}));
+  EXPECT_EQ(textKinds(), (std::vector<K>{K::KeyBackspace, K::KeyBackspace, K::KeyEnter, K::KeyEnter, K::KeyLeft,
+                                         K::KeyRight, K::KeyEscape, K::TextInput}));
   EXPECT_EQ(out.back().text, "日本");
+}
+
+TEST_F(Translator, BindableKeysCarryTheirNameAndRepeat) {
+  key(SDLK_SPACE);
+  key(SDLK_SPACE, true);
+  key(SDLK_SPACE, false, SDL_KEYUP);
+  key(SDLK_q);
+  key(SDLK_6);
+  key(SDLK_KP_3);
+  key(SDLK_F1);
+  key(SDLK_SLASH, false, SDL_KEYDOWN, KMOD_LSHIFT);  // '?'
+  key(SDLK_SLASH);                                   // a plain '/' is not bound
+  key(SDLK_TAB);
+  struct Seen { K kind; Key key; bool repeat; };
+  std::vector<Seen> seen;
+  for (auto& e : out) seen.push_back({e.kind, e.key, e.repeat});
+  const std::vector<Seen> want = {{K::KeyDown, Key::Space, false}, {K::KeyDown, Key::Space, true},
+                                  {K::KeyUp, Key::Space, false},   {K::KeyDown, Key::Q, false},
+                                  {K::KeyDown, Key::Digit6, false}, {K::KeyDown, Key::Digit3, false},
+                                  {K::KeyDown, Key::F1, false},    {K::KeyDown, Key::Question, false}};
+  ASSERT_EQ(seen.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(seen[i].kind, want[i].kind) << i;
+    EXPECT_EQ(seen[i].key, want[i].key) << i;
+    EXPECT_EQ(seen[i].repeat, want[i].repeat) << i;
+  }
 }
 
 TEST_F(Translator, MinimiseAndHideAreOneBackgroundSpellAndFocusLossIsNone) {
