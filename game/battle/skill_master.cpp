@@ -64,6 +64,19 @@ void SkillMaster::Init() {
   }
 }
 
+void SkillMaster::EndEverySkill() {
+  for (std::size_t i = 0; i < skillList.size(); ++i) {
+    Skill& s = skillList[i];
+    if (s.isUsing) {
+      if (GameObject* effect = ActiveEffect(static_cast<int>(i))) effect->SetActive(false);
+      s.isUsing = false;
+      s.usingTimer = static_cast<float>(s.limitTime);
+    }
+    s.isWaiting = false;
+    s.waitTimer = 0;
+  }
+}
+
 void SkillMaster::SkillUse(int num) {
   Skill& s = skillList.at(static_cast<std::size_t>(num));
   const auto& t = Ability::totalAbilityList;

@@ -65,6 +65,9 @@ class SkillMaster : public Component {
   void SkillLevelUp(int num);
   // Takes the time away off every running cooldown, then clears it.
   void BackGroundTimeCheck();
+  // Ends every active skill (its effect hidden) and every wait, for a record that replaces the
+  // run's own (reincarnation, an imported record).
+  void EndEverySkill();
   // Ends every cooldown at once (the crystal shop's reset); active skills stay active.
   void SetSkillTaikiOff();
   // Whether a cooldown is running, so the reset would change something.

@@ -39,21 +39,6 @@ void ResetStartPoint() {
   if constexpr (requires { T::s_StartPointNumber = 0; }) T::s_StartPointNumber = 0;
 }
 
-// The record's cooldowns are gone, so the ones in memory go too; a skill of the old run that is
-// still active ends with it.
-void EndRunSkills(SkillMaster& skills) {
-  for (std::size_t i = 0; i < skills.skillList.size(); ++i) {
-    Skill& s = skills.skillList[i];
-    if (s.isUsing) {
-      if (GameObject* effect = skills.ActiveEffect(static_cast<int>(i))) effect->SetActive(false);
-      s.isUsing = false;
-      s.usingTimer = static_cast<float>(s.limitTime);
-    }
-    s.isWaiting = false;
-    s.waitTimer = 0;
-  }
-}
-
 }  // namespace
 
 // ---- effect ----
@@ -116,7 +101,8 @@ void TenseiPanel::PressTenseiButton() {
   // The new run, built the way start-up builds it.
   if (canvas->skillMaster) {
     canvas->skillMaster->Init();
-    EndRunSkills(*canvas->skillMaster);
+    // The record's cooldowns are gone, so the ones in memory go too.
+    canvas->skillMaster->EndEverySkill();
   }
   if (canvas->characters) canvas->characters->Init();
   if (FooterPanel* footer = canvas->footerPanel) {

@@ -32,6 +32,13 @@ std::string Hex8(std::uint32_t v) {
   return buf;
 }
 
+template <class List>
+bool Full(const List& list) {
+  for (const auto& e : list)
+    if (!e) return false;
+  return true;
+}
+
 }  // namespace
 
 std::string Base64Encode(std::string_view bytes) {
@@ -142,6 +149,13 @@ ImportedRecord ImportRecordLine(std::string_view line) {
   std::string why;
   result.record = ParseCompleteRecord(document, why);
   if (!result.record) return refuse(ImportRefusal::NotARecord, why);
+  // A record past its first start has every element entry; the game reads them unchecked.
+  const SaveData& r = *result.record;
+  if (r.firstGameSceneBoolInt != 0 && !(Full(r.friendDataList) && Full(r.skillDataList) && Full(r.soubiDataList) &&
+                                        Full(r.hihouDataList) && Full(r.bossKakeraList) && Full(r.areaBossKakeraList))) {
+    result.record.reset();
+    return refuse(ImportRefusal::NotARecord, "an element list has empty entries");
+  }
   return result;
 }
 

@@ -10,6 +10,12 @@ namespace {
 SaveData PlayedRecord() {
   SaveData r;
   r.firstGameSceneBoolInt = 1;
+  for (auto& e : r.friendDataList) e.emplace();
+  for (auto& e : r.skillDataList) e.emplace();
+  for (auto& e : r.soubiDataList) e.emplace();
+  for (auto& e : r.hihouDataList) e.emplace();
+  for (auto& e : r.bossKakeraList) e.emplace();
+  for (auto& e : r.areaBossKakeraList) e.emplace();
   r.heroName = "勇者 \"Ann\"";
   r.userId = "abc123def456";
   r.goldSet = {7, 123.456f};
@@ -41,6 +47,8 @@ TEST(RecordLine, BrokenOrForeignLinesAreRefused) {
     std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(Crc32(doc)));
     return prefix + Base64Encode(doc) + ":" + crc;
   };
+  SaveData holed = PlayedRecord();
+  holed.skillDataList[4].reset();
   std::string flipped = line;
   flipped[prefix.size() + 10] = flipped[prefix.size() + 10] == 'A' ? 'B' : 'A';
   struct Case { const char* name; std::string text; ImportRefusal refusal; };
@@ -57,6 +65,7 @@ TEST(RecordLine, BrokenOrForeignLinesAreRefused) {
       {"not json", wrap("not json"), ImportRefusal::NotARecord},
       {"an empty object", wrap("{}"), ImportRefusal::NotARecord},
       {"a member of the wrong type", wrap(R"({"heroLevel":"many"})"), ImportRefusal::NotARecord},
+      {"an element entry missing", ExportRecordLine(holed), ImportRefusal::NotARecord},
   };
   for (const Case& c : cases) {
     const ImportedRecord r = ImportRecordLine(c.text);

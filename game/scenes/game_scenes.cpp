@@ -8,6 +8,7 @@
 #include "engine/world/world.h"
 #include "game/ads/ads_setup.h"
 #include "game/battle/ability.h"
+#include "game/battle/battle_widgets.h"
 #include "game/battle/characters.h"
 #include "game/battle/hero.h"
 #include "game/battle/main_panel.h"
@@ -25,11 +26,14 @@
 #include "game/online/taisen_panel.h"
 #include "game/scenes/screen_text.h"
 #include "game/scenes/title_scene.h"
+#include "game/ui/auto_save.h"
+#include "game/ui/comfort_options.h"
 #include "game/ui/dialog_panel.h"
 #include "game/ui/footer_panel.h"
 #include "game/ui/footer_menus.h"
 #include "game/ui/header.h"
 #include "game/ui/hero_status_panel.h"
+#include "game/ui/keyboard_controls.h"
 #include "game/ui/limit_kakin_content.h"
 #include "game/ui/notice.h"
 #include "game/ui/shop_panel.h"
@@ -60,9 +64,25 @@ void ResetRunState() {
   TouchPoint::isHeroMoveEnable = false;
   BossObject::nowBattleBossObject = nullptr;
   Ability::totalAbilityList = {};
+  ComfortOptions::ResetInMemory();
+}
+
+// Keys, the key list, the timed save and the calm-mode tunables.
+void BuildComfort(Engine& engine, LayoutRefs& ui, CommonCanvas& canvas) {
+  const nlohmann::json data = nlohmann::json::parse(engine.GetResources().LoadText("Data/comfort"));
+  ComfortOptions::calmPopInFactor = data.at("calmPopInFactor").get<float>();
+  KeyboardControls& keys = BuildKeyboardControls(engine, ui.Object("KeyHelp"));
+  keys.battleTap = ui.Object("MainPanel").GetComponentInChildren<TapArea>(true);
+  keys.taisenTap = ui.Object("TaisenPanel").GetComponentInChildren<TapArea>(true);
+  keys.footer = canvas.footerPanel;
+  keys.skillMenu = dynamic_cast<FooterMenu0*>(canvas.footerPanel->menuList[0]);
+  keys.dialogs = canvas.dialogPanel;
+  ui.Root().AddComponent<AutoSave>().period = data.at("autosaveSeconds").get<float>();
 }
 
 void BuildLoadScene(Engine& engine) {
+  // Before anything formats a number.
+  ComfortOptions::Load();
   LayoutRefs ui = LoadLayoutRefs(engine, "Layout/Shell/CommonCanvas", nullptr);
   GameObject& root = ui.Root();
   root.AddComponent<UiCanvas>();
@@ -92,6 +112,7 @@ void BuildLoadScene(Engine& engine) {
 
   BuildHeader(engine, ui.Object("Header"));
   BuildAds(engine, root);
+  BuildComfort(engine, ui, canvas);
   AddLocalizeTexts(ui);
 
   canvas.eventObject = &engine.CreateObject("EventSystem");

@@ -10,6 +10,7 @@
 #include "game/ui/dialog_panel.h"
 #include "game/ui/friend_status_panel.h"
 #include "game/ui/localize_text_box.h"
+#include "game/ui/notice.h"
 #include "game/ui/option_panel.h"
 #include "game/ui/tutorial_panel.h"
 
@@ -63,6 +64,24 @@ OptionPanel& BuildOptionPanel(Engine& engine, GameObject& host, DialogPanel& dia
   ui.Button("HowToButton", [&panel] { panel.PressHowToButton(); });
   ui.Button("HowToPanel/Close", [&panel] { panel.CloseHowToPanel(); });
   ui.Button("Close", [&dialogs] { dialogs.CloseDialogPanel(); });
+
+  panel.notationButtonText = &ui.Get<UiText>("NotationRow/NotationButton/Label");
+  panel.calmButtonText = &ui.Get<UiText>("CalmRow/CalmButton/Label");
+  panel.savePanel = &ui.Object("SavePanel");
+  panel.saveBodyText = &ui.Get<UiText>("SavePanel/Body");
+  panel.replaceButton = &ui.Object("SavePanel/ReplaceButton");
+  ui.Button("NotationRow/NotationButton", [&panel] { panel.PressNotation(); });
+  ui.Button("CalmRow/CalmButton", [&panel] { panel.PressCalmMode(); });
+  ui.Button("ExportButton", [&panel] { panel.PressExport(); });
+  ui.Button("ImportButton", [&panel] { panel.PressImport(); });
+  ui.Button("SavePanel/ReplaceButton", [&panel] { panel.PressReplace(); });
+  ui.Button("SavePanel/Close", [&panel] { panel.CloseSavePanel(); });
+  ui.Button("KeysButton", [&panel] { panel.PressKeysButton(); });
+  const nlohmann::json comfort = nlohmann::json::parse(engine.GetResources().LoadText("Data/comfort"));
+  panel.exportedText = ReadLocalizedText(comfort.at("texts").at("exported"));
+  panel.importAskText = ReadLocalizedText(comfort.at("texts").at("importAsk"));
+  panel.exportPreviewHead = comfort.at("exportPreviewHead").get<int>();
+  panel.exportPreviewTail = comfort.at("exportPreviewTail").get<int>();
   return panel;
 }
 

@@ -48,6 +48,15 @@ void Notice::Update() {
   box->SetActive(false);
 }
 
+LocalizedText ReadLocalizedText(const nlohmann::json& texts) {
+  LocalizedText t;
+  t[kJapanese] = texts.value("ja", "");
+  t[kEnglish] = texts.value("en", "");
+  t[kChinese] = texts.value("zh", t[kEnglish]);
+  t[kKorean] = texts.value("ko", t[kEnglish]);
+  return t;
+}
+
 Notice& BuildNotice(Engine& engine, GameObject& parent) {
   LayoutRefs ui = LoadLayoutRefs(engine, "Layout/Shell/Notice", &parent);
   Notice& notice = parent.AddComponent<Notice>();
@@ -56,13 +65,7 @@ Notice& BuildNotice(Engine& engine, GameObject& parent) {
   notice.showSeconds = ui.Number("showSeconds");
   notice.popSeconds = ui.Number("popSeconds");
   const nlohmann::json data = nlohmann::json::parse(engine.GetResources().LoadText("Data/notices"));
-  for (const auto& [key, texts] : data.items()) {
-    LocalizedText& t = notice.messages[key];
-    t[kJapanese] = texts.value("ja", "");
-    t[kEnglish] = texts.value("en", "");
-    t[kChinese] = texts.value("zh", t[kEnglish]);
-    t[kKorean] = texts.value("ko", t[kEnglish]);
-  }
+  for (const auto& [key, texts] : data.items()) notice.messages[key] = ReadLocalizedText(texts);
   notice.box->SetActive(false);
   return notice;
 }

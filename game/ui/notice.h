@@ -9,6 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/core/object.h"
 #include "game/core/localization.h"
 
@@ -40,6 +42,9 @@ class Notice : public Component {
   double hideAt_ = 0;
   std::string formatted_;  // kept so a message with an argument allocates only when it grows
 };
+
+// {"ja", "en", "zh", "ko"} of a data file; Chinese and Korean fall back to English.
+LocalizedText ReadLocalizedText(const nlohmann::json& texts);
 
 // Builds Layout/Shell/Notice into `parent` and reads the messages from Data/notices.
 Notice& BuildNotice(Engine& engine, GameObject& parent);
