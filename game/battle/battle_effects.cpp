@@ -8,6 +8,7 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_widgets.h"
 #include "game/scenes/screen_text.h"
+#include "game/ui/comfort_options.h"
 #include "game/ui/common_canvas.h"
 
 namespace orv {
@@ -29,8 +30,8 @@ void ItemGetEffect::Init(int imageNum) {
   PlaceAtCanvasCentre(self);
   self.SetActive(true);
   self.transform.scale = {0, 0};
-  ScaleTo(self, {1, 1}, 0.4);
-  if (itemImage) ShakeScale(itemImage->Object(), {0.3f, 0.3f}, 0.4, {.delay = 0.4});
+  ScaleTo(self, {1, 1}, ComfortOptions::PopInSeconds(0.4));
+  if (itemImage && ComfortOptions::Shakes()) ShakeScale(itemImage->Object(), {0.3f, 0.3f}, 0.4, {.delay = 0.4});
   Ref<GameObject> ref = self.SelfRef();
   Invoke([ref] { if (ref) ref->Destroy(); }, kLifeTime);
 }
@@ -49,7 +50,7 @@ void BossKakeraEffect::Init(int bossNum) {
   PlaceAtCanvasCentre(self);
   self.transform.scale = {1, 1};
   self.SetActive(true);
-  if (bossImage) ShakeScale(bossImage->Object(), {0.2f, 0.2f}, 0.5);
+  if (bossImage && ComfortOptions::Shakes()) ShakeScale(bossImage->Object(), {0.2f, 0.2f}, 0.5);
   Invoke([this] { SelfDestroy(); }, lifeTime);
 }
 

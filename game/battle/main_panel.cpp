@@ -22,6 +22,7 @@
 #include "game/core/save_data.h"
 #include "game/field/field_objects.h"
 #include "game/online/taisen_panel.h"
+#include "game/ui/comfort_options.h"
 #include "game/ui/common_canvas.h"
 #include "game/ui/footer_panel.h"
 #include "game/ui/header.h"
@@ -530,7 +531,9 @@ void MainPanel::TaisenInit() {
   if (Header* header = TheHeader()) header->SetTaisenScene();
 }
 
-void MainPanel::Shake(float seconds) { ShakePosition(Object(), {12, 12}, seconds); }
+void MainPanel::Shake(float seconds) {
+  if (ComfortOptions::Shakes()) ShakePosition(Object(), {12, 12}, seconds);
+}
 
 void MainPanel::PutItemGetEffect(int kind) {
   GameObject& fx = GetEngine().Instantiate("Effect/ItemGetEffect", effectParent ? effectParent : &Object());

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_widgets.h"
 #include "game/core/save_data.h"
 #include "game/scenes/screen_text.h"
+#include "game/ui/comfort_options.h"
 #include "game/ui/common_canvas.h"
 #include "game/ui/sound_manager.h"
 
@@ -55,7 +56,7 @@ void SoubiGetPrefab::Init(int getNum) {
   if (SoundManager::HasInstance()) SoundManager::Instance().PlayLongSE(0);
   if (childPanel) {
     childPanel->transform.scale = {0, 0};
-    ScaleTo(*childPanel, {1, 1}, popTime);
+    ScaleTo(*childPanel, {1, 1}, ComfortOptions::PopInSeconds(popTime));
   }
   GameObject& self = Object();
   self.transform.scale = {1, 1};

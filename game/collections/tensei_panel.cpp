@@ -15,6 +15,7 @@
 #include "game/core/save_data.h"
 #include "game/field/game_master.h"
 #include "game/scenes/screen_text.h"
+#include "game/ui/comfort_options.h"
 #include "game/ui/common_canvas.h"
 #include "game/ui/footer_panel.h"
 #include "game/ui/header.h"
@@ -56,7 +57,8 @@ void TenseiEffect::Update() {
 void TenseiEffect::Apply() {
   const double t = time_;
   if (flash) {
-    const double settle = flashSeconds > 0 ? std::min(t / flashSeconds, 1.0) : 1.0;
+    // Calm mode starts at the resting dim instead of a white flash.
+    const double settle = flashSeconds > 0 && ComfortOptions::Shakes() ? std::min(t / flashSeconds, 1.0) : 1.0;
     const double alpha = 1.0 + (static_cast<double>(restAlpha) - 1.0) * settle;
     flash->color.a = static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
   }

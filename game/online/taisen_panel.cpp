@@ -19,6 +19,7 @@
 #include "game/online/taisen_master.h"
 #include "game/online/taisen_rules.h"
 #include "game/scenes/screen_text.h"
+#include "game/ui/comfort_options.h"
 #include "game/ui/common_canvas.h"
 #include "game/ui/sound_manager.h"
 
@@ -219,7 +220,7 @@ void TaisenPanel::DeathCheck() {
   if (bossHp > 0) return;
   bossHp = 0;
   SoundManager::Instance().PlayLongSE(1);
-  if (enemyImage) ShakePosition(enemyImage->Object(), kDeathShake, kDeathShakeSeconds);
+  if (enemyImage && ComfortOptions::Shakes()) ShakePosition(enemyImage->Object(), kDeathShake, kDeathShakeSeconds);
   isTapEnable = false;
   const std::size_t l = Lang();
   if (taisenResultPanel) {

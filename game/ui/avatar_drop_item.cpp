@@ -15,6 +15,7 @@
 #include "game/field/field_objects.h"
 #include "game/field/touch_point.h"
 #include "game/scenes/screen_text.h"
+#include "game/ui/comfort_options.h"
 #include "game/ui/common_canvas.h"
 #include "game/ui/hero_status_panel.h"
 #include "game/ui/sound_manager.h"
@@ -122,7 +123,7 @@ void AvatarGetPrefab::Init(int avatarNum) {
   if (SoundManager::HasInstance()) SoundManager::Instance().PlayLongSE(0);
   if (childPanel) {
     childPanel->transform.scale = {0, 0};
-    ScaleTo(*childPanel, {1, 1}, popTime);
+    ScaleTo(*childPanel, {1, 1}, ComfortOptions::PopInSeconds(popTime));
   }
   if (heroImage) heroImage->sprite = AvatarPortrait(GetEngine(), avatarNum);
   GameObject& self = Object();

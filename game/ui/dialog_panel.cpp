@@ -7,6 +7,7 @@
 #include "game/battle/hero.h"
 #include "game/field/touch_point.h"
 #include "game/scenes/screen_text.h"
+#include "game/ui/comfort_options.h"
 #include "game/ui/friend_status_panel.h"
 #include "game/ui/option_panel.h"
 #include "game/ui/sound_manager.h"
@@ -35,7 +36,7 @@ void DialogParent::Init() {
   SoundManager::Instance().PlaySE(0);
   GameObject& self = Object();
   self.transform.scale = {0, 0};
-  ScaleTo(self, {1, 1}, kPopInSeconds);
+  ScaleTo(self, {1, 1}, ComfortOptions::PopInSeconds(kPopInSeconds));
   self.SetActive(true);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_widgets.h"
 #include "game/core/save_data.h"
+#include "game/ui/comfort_options.h"
 #include "game/ui/common_canvas.h"
 #include "game/ui/sound_manager.h"
 
@@ -47,7 +48,7 @@ void TutorialPanel::Init(int tutorialNum) {
 
   if (childPanel) {
     childPanel->transform.scale = {0, 0};
-    ScaleTo(*childPanel, {1, 1}, kCardPopSeconds, {.delay = kCardPopDelay});
+    ScaleTo(*childPanel, {1, 1}, ComfortOptions::PopInSeconds(kCardPopSeconds), {.delay = kCardPopDelay});
   }
   GameObject& self = Object();
   self.transform.scale = {1, 1};
