@@ -2,10 +2,12 @@
 // timed save and calm mode.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/tween.h"
 #include "engine/ui/ui_canvas.h"
+#include "game/battle/characters.h"
 #include "game/battle/main_panel.h"
 #include "game/battle/skill_master.h"
 #include "game/core/record_transfer.h"
@@ -13,6 +15,7 @@
 #include "game/ui/comfort_options.h"
 #include "game/ui/dialog_panel.h"
 #include "game/ui/header.h"
+#include "game/ui/jisseki_prefab.h"
 #include "game/ui/keyboard_controls.h"
 #include "game/ui/notice.h"
 #include "game/ui/option_panel.h"
@@ -306,6 +309,39 @@ TEST_F(ComfortTest, MinimisingSavesThePlay) {
   game_->RunFrames(1);
   EXPECT_EQ(store_.Flushed(SaveData::GetSaveKey()), SaveData::Instance().ToJson());
   EXPECT_EQ(SaveData::Instance().totalTapCount, 1);
+}
+
+// ---- the run's figures -----------------------------------------------------------------------------
+
+TEST_F(ComfortTest, TheRecordsPopupShowsThisRunsFigures) {
+  Boot();
+  MainPanel& panel = *Canvas().mainPanel;
+  panel.rollSource = [] { return 100.0f; };  // no critical, no drop
+  panel.maxD = DamageCalcMaster::CalcBairitu(Canvas().characters->CalcHeroDamage(), 99);
+  panel.d = panel.maxD;
+  game_->RunSeconds(1.0 - std::fmod(game_->engine().GameTime(), 1.0) + 0.05);  // early in a second
+  const DamageSet hit = Canvas().characters->CalcHeroDamage();
+  Press(orv::Key::Space);
+  Press(orv::Key::Enter);
+  Press(orv::Key::Space);
+  const DamageSet goldBefore = SaveData::Instance().goldSet;
+  panel.d = DamageSet(0, 0.001f);
+  Press(orv::Key::Space);  // the finishing tap counts in full, in the same second
+  DamageSet fourHits;
+  for (int i = 0; i < 4; ++i) fourHits = DamageCalcMaster::CalcPlus(fourHits, hit);
+  const DamageSet earned = DamageCalcMaster::CalcMainasu(SaveData::Instance().goldSet, goldBefore);
+
+  Press(orv::Key::Digit1);
+  game_->RunSeconds(0.3);
+  Tap("CommonCanvas/Footer/FooterBar/MenuParent/Menus/Menu0/Menu0Content/HeroRow/HeroImage");
+  game_->RunSeconds(0.45);
+  Tap("CommonCanvas/DialogPanel/HeroStatusPanel/JissekiButton");
+  JissekiPrefab* popup = game_->engine().FindObjectOfType<JissekiPrefab>();
+  ASSERT_NE(popup, nullptr);
+  const int run = static_cast<int>(game_->engine().GameTime());
+  EXPECT_EQ(popup->runTime->Text(), "0:0:" + std::to_string(run));
+  EXPECT_EQ(popup->bestDps->Text(), DamageCalcMaster::CalcTani(fourHits) + "/s");
+  EXPECT_EQ(popup->goldPerMinute->Text(), DamageCalcMaster::CalcTani(earned) + "/min");
 }
 
 // ---- calm mode --------------------------------------------------------------------------------------

@@ -496,6 +496,7 @@ void MainPanel::DeathCheck() {
   }
 
   record.goldSet = DamageCalcMaster::CalcPlus(record.goldSet, reward);
+  figures.AddGold(GetEngine().GameTime(), reward);
   // A map boss's save comes once its defeat is fully counted: piece, stage and gold.
   if (kind == br::DefeatKind::MapBoss) SaveData::Save();
   if (goldTextPool) {
@@ -561,6 +562,7 @@ void MainPanel::TapDamage() {
   if (skills.Active(1)) {
     const DamageSet gain = br::TapGold(addGold, skills.Power(1));
     record.goldSet = DamageCalcMaster::CalcPlus(record.goldSet, gain);
+    figures.AddGold(GetEngine().GameTime(), gain);
     if (goldTextPool) {
       char buf[DamageCalcMaster::kTaniMaxLength + 1];
       buf[0] = '+';
@@ -603,6 +605,7 @@ void MainPanel::TapDamage() {
   }
   d = br::HitEnemy(d, maxD, hit.amount, false);
   if (onHit) onHit(true, hit.amount);
+  figures.AddDamage(GetEngine().GameTime(), hit.amount);
   RefreshHpBar();
   DeathCheck();
   if (hit.critical) {
@@ -632,6 +635,7 @@ void MainPanel::FriendDamage(int friendNum) {
     SoundManager::Instance().PlayOtherSE(0);
     d = br::HitEnemy(d, maxD, amount, false);
     if (onHit) onHit(false, amount);
+    figures.AddDamage(GetEngine().GameTime(), amount);
     RefreshHpBar();
     DeathCheck();
     c = damageColor;

@@ -13,6 +13,7 @@
 #include "engine/core/object.h"
 #include "engine/core/resources.h"
 #include "engine/platform/render.h"
+#include "game/battle/run_figures.h"
 #include "game/core/big_number.h"
 
 namespace orv {
@@ -29,6 +30,9 @@ class MainPanel : public Component {
  public:
   // Taps and ally hits count; false while an enemy dies or comes in.
   static inline bool isTapEnable = false;
+
+  // Damage dealt and gold earned in this run, for the records popup.
+  RunFigures figures;
   static inline bool isBossBattle = false;
   static inline bool isAreaBossBattle = false;
   // Kind of the current normal enemy: 0 normal, 1 rare, 2 super rare, 3 ultra rare.

@@ -7,6 +7,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_widgets.h"
+#include "game/battle/main_panel.h"
 #include "game/core/save_data.h"
 #include "game/scenes/screen_text.h"
 #include "game/ui/common_canvas.h"
@@ -27,6 +28,14 @@ void CanvasShare(C& c) {
 
 std::string N(int v) { return std::to_string(v); }
 
+std::size_t LanguageIndex(int language) { return static_cast<std::size_t>(language >= 0 && language < 4 ? language : 1); }
+
+std::string HoursMinutesSeconds(long long p, std::size_t L) {
+  using P = JissekiPrefab;
+  return std::to_string(p / 3600) + std::string(P::s1[L]) + std::to_string(p % 3600 / 60) + std::string(P::s2[L]) +
+         std::to_string(p % 60) + std::string(P::s3[L]);
+}
+
 GameObject& BuildJissekiPrefab(Engine& engine, GameObject* parent) {
   LayoutRefs ui = LoadLayoutRefs(engine, "Layout/Profile/JissekiPrefab", parent);
   auto& popup = ui.Root().AddComponent<JissekiPrefab>();
@@ -44,6 +53,9 @@ GameObject& BuildJissekiPrefab(Engine& engine, GameObject* parent) {
   popup.dragonStone = text("DragonStone");
   popup.maxFriend = text("MaxFriend");
   popup.tensei = text("Tensei");
+  popup.runTime = text("RunTime");
+  popup.bestDps = text("BestDps");
+  popup.goldPerMinute = text("GoldPerMinute");
   popup.tweetButton = &ui.Button("Card/TweetButton", [&popup] { popup.PressTweet(); });
   ui.Button("Card/Close", [&popup] { popup.SelfDestroy(); });
   AddLocalizeTexts(ui);
@@ -53,13 +65,12 @@ GameObject& BuildJissekiPrefab(Engine& engine, GameObject* parent) {
 }  // namespace
 
 JissekiTexts MakeJissekiTexts(const SaveData& r, int runSeconds, int language, int friendRows) {
-  const auto L = static_cast<std::size_t>(language >= 0 && language < 4 ? language : 1);
+  const std::size_t L = LanguageIndex(language);
   using P = JissekiPrefab;
   auto with = [L](int v, const JissekiUnits& unit) { return N(v) + std::string(unit[L]); };
   JissekiTexts t;
   const long long p = static_cast<long long>(r.totalPlayTime) + runSeconds;
-  t.playTime = std::to_string(p / 3600) + std::string(P::s1[L]) + std::to_string(p % 3600 / 60) + std::string(P::s2[L]) +
-               std::to_string(p % 60) + std::string(P::s3[L]);
+  t.playTime = HoursMinutesSeconds(p, L);
   t.zako = with(r.zakoGekihaCount, P::s4);
   t.rare = with(r.rareGekihaCount, P::s4);
   t.superRare = with(r.superRareGekihaCount, P::s4);
@@ -74,6 +85,16 @@ JissekiTexts MakeJissekiTexts(const SaveData& r, int runSeconds, int language, i
     if (const auto& f = r.friendDataList[static_cast<std::size_t>(i)]; f && f->kyokaLevel >= 100) ++maxed;
   t.maxFriend = with(maxed, P::s11);
   t.tensei = with(r.preStageCount, P::s12);
+  return t;
+}
+
+RunFigureTexts MakeRunFigureTexts(int runSeconds, const DamageSet& bestDamagePerSecond, const DamageSet& goldPerMinute,
+                                  int language) {
+  const std::size_t L = LanguageIndex(language);
+  RunFigureTexts t;
+  t.runTime = HoursMinutesSeconds(std::max(runSeconds, 0), L);
+  t.bestDamagePerSecond = DamageCalcMaster::CalcTani(bestDamagePerSecond) + std::string(JissekiPrefab::perSecond[L]);
+  t.goldPerMinute = DamageCalcMaster::CalcTani(goldPerMinute) + std::string(JissekiPrefab::perMinute[L]);
   return t;
 }
 
@@ -103,6 +124,15 @@ void JissekiPrefab::SetContent() {
       {pvp, &t.pvp}, {dragonStone, &t.dragonStone}, {maxFriend, &t.maxFriend}, {tensei, &t.tensei}};
   for (const auto& [label, value] : lines)
     if (label) label->SetText(*value);
+
+  if (!canvas || !canvas->mainPanel) return;
+  const double now = GetEngine().GameTime();
+  RunFigures& figures = canvas->mainPanel->figures;
+  const RunFigureTexts f = MakeRunFigureTexts(run, figures.BestDamagePerSecond(now), figures.GoldPerMinute(now),
+                                              CommonCanvas::LOCALIZE_NUMBER);
+  if (runTime) runTime->SetText(f.runTime);
+  if (bestDps) bestDps->SetText(f.bestDamagePerSecond);
+  if (goldPerMinute) goldPerMinute->SetText(f.goldPerMinute);
 }
 
 void JissekiPrefab::SelfDestroy() {

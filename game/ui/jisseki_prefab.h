@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/object.h"
+#include "game/core/big_number.h"
 
 namespace orv {
 
@@ -24,16 +25,24 @@ struct JissekiTexts {
 // `friendRows`: the number of ally table rows.
 JissekiTexts MakeJissekiTexts(const SaveData& record, int runSeconds, int language, int friendRows);
 
+// The three figures of the current run below them.
+struct RunFigureTexts {
+  std::string runTime, bestDamagePerSecond, goldPerMinute;
+};
+RunFigureTexts MakeRunFigureTexts(int runSeconds, const DamageSet& bestDamagePerSecond, const DamageSet& goldPerMinute,
+                                  int language);
+
 class JissekiPrefab : public Component {
  public:
   static constexpr JissekiUnits s1{"時間", ":", ":", ":"}, s2{"分", ":", ":", ":"}, s3{"秒", "", "", ""},
       s4{"匹", "", "", ""}, s5{"体", "", "", ""}, s6{"ステージ", "", "", ""}, s7{"戦 ", " BATTLE", " BATTLE", " BATTLE"},
-      s8{"勝", "-", "-", "-"}, s9{"負", "", "", ""}, s10{"個", "", "", ""}, s11{"人", "", "", ""}, s12{"回", "", "", ""};
+      s8{"勝", "-", "-", "-"}, s9{"負", "", "", ""}, s10{"個", "", "", ""}, s11{"人", "", "", ""}, s12{"回", "", "", ""},
+      perSecond{"/秒", "/s", "/秒", "/초"}, perMinute{"/分", "/min", "/分", "/분"};
 
   UiButton* tweetButton = nullptr;
   UiText *playTime = nullptr, *zako = nullptr, *rare = nullptr, *superRare = nullptr, *ultraRare = nullptr,
          *boss = nullptr, *areaBoss = nullptr, *mugen = nullptr, *pvp = nullptr, *dragonStone = nullptr,
-         *maxFriend = nullptr, *tensei = nullptr;
+         *maxFriend = nullptr, *tensei = nullptr, *runTime = nullptr, *bestDps = nullptr, *goldPerMinute = nullptr;
 
   void Init();
   void SetContent();
