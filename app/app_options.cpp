@@ -178,8 +178,9 @@ std::string appUsage(const std::string& program) {
   --script FILE        replay input from FILE, one command a line, canvas coordinates:
                          tap X Y | press X Y | move X Y | release X Y
                          drag X1 Y1 X2 Y2 SECONDS | wait SECONDS | wait-frames N
-                         screenshot FILE.png | key backspace|enter|left|right|escape
-                         text "..." | quit
+                         screenshot FILE.png | key NAME | text "..." | quit
+                       key names: backspace enter left right escape space f1
+                         question 0-9 a-z
                        (with --offscreen the program quits when the script ends)
   --frames N           quit after N frames
 )";

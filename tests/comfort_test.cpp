@@ -19,6 +19,7 @@
 #include "game/ui/keyboard_controls.h"
 #include "game/ui/notice.h"
 #include "game/ui/option_panel.h"
+#include "game/ui/tutorial_panel.h"
 #include "tests/game_test_fixture.h"
 
 namespace orv {
@@ -168,6 +169,25 @@ TEST_F(ComfortTest, EscapeRespectsTheDialogLockAndClosesSubPanelsFirst) {
   EXPECT_TRUE(Dialogs().IsOpen());
   Press(orv::Key::Escape);
   EXPECT_FALSE(Dialogs().IsOpen());
+}
+
+TEST_F(ComfortTest, EscapeClosesATutorialPageBeforeTheMenuBeneathIt) {
+  Boot([](SaveData& r) { r.tutorialBoolIntList[0] = 0; });
+  Press(orv::Key::Digit1);
+  game_->RunSeconds(0.3);
+  ASSERT_NE(game_->engine().FindObjectOfType<TutorialPanel>(), nullptr);
+  Press(orv::Key::F1);  // the key list goes over the page
+  EXPECT_EQ(game_->Get("CommonCanvas").Children().back(), &Keys().Object());
+  Press(orv::Key::Escape);
+  EXPECT_FALSE(Keys().HelpShown());
+  game_->RunSeconds(1);
+  Press(orv::Key::Escape);
+  game_->RunFrames(1);
+  EXPECT_EQ(game_->engine().FindObjectOfType<TutorialPanel>(), nullptr);
+  EXPECT_EQ(FooterPanel::nowOpenMenuNumber, 0);
+  Press(orv::Key::Escape);
+  game_->RunSeconds(0.4);
+  EXPECT_EQ(FooterPanel::nowOpenMenuNumber, -1);
 }
 
 TEST_F(ComfortTest, KeysDoNothingWhileANameIsTyped) {

@@ -141,6 +141,8 @@ bool KeyboardControls::CloseTop() {
 void KeyboardControls::ShowHelp(bool shown) {
   if (!help || help->ActiveSelf() == shown) return;
   SoundManager::Instance().PlaySE(shown ? 0 : 1);
+  // Over popups made since the canvas was built (a tutorial page, an item found).
+  if (shown) Object().SetAsLastSibling();
   help->SetActive(shown);
 }
 
