@@ -214,6 +214,22 @@ TEST_F(SampleRun, TheGameStartsFromTheTitleIntoTheFirstMap) {
 }
 #endif
 
+TEST_F(SampleRun, F1ShowsTheKeyListOverTheGame) {
+  const std::string before = (dir / "before.png").string(), after = (dir / "after.png").string();
+  std::string script = write("s.txt", "wait 0.5\ntap 225 630\nwait 3\nscreenshot " + before + "\nkey f1\nwait 0.2\nscreenshot " +
+                                          after + "\n");
+  Result r = runProgram("--offscreen --lang en --script '" + script + "' --data-dir '" + dir.string() + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  Screenshot b(before), a(after);
+  ASSERT_TRUE(b.ok() && a.ok());
+  // The dim over the header, and the card over the field: one flat panel colour where the field
+  // was (above the first start's tutorial page).
+  const Color header = b.at(200, 10), dimmed = a.at(200, 10);
+  EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, header.r + header.g + header.b) << "no dim over the game";
+  EXPECT_TRUE(same(a.at(60, 200), a.at(330, 200))) << "no card";
+  EXPECT_FALSE(same(b.at(60, 200), a.at(60, 200)));
+}
+
 TEST_F(SampleRun, FramesFlagEndsTheRun) {
   Result r = runProgram("--offscreen --frames 5 --data-dir '" + dir.string() + "'");
   EXPECT_EQ(r.exitCode, 0) << r.output;
