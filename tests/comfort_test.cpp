@@ -7,6 +7,7 @@
 
 #include "engine/core/tween.h"
 #include "engine/ui/ui_canvas.h"
+#include "engine/ui/ui_text_input.h"
 #include "game/battle/characters.h"
 #include "game/battle/main_panel.h"
 #include "game/battle/skill_master.h"
@@ -192,11 +193,30 @@ TEST_F(ComfortTest, EscapeClosesATutorialPageBeforeTheMenuBeneathIt) {
 
 TEST_F(ComfortTest, KeysDoNothingWhileANameIsTyped) {
   Boot();
-  UiSystem& ui = *game_->engine().Service<UiSystem>();
-  ui.Focus(Canvas().mainPanel);  // any focused handler stands for a text field
+  Dialogs().OpenHeroStatusPanel();
+  game_->RunSeconds(0.5);
+  const std::string panel = "CommonCanvas/DialogPanel/HeroStatusPanel/";
+  Tap(panel + "TitleBar/RenameButton");
+  UiTextInput& input = game_->GetComponent<UiTextInput>(panel + "ChangeNamePanel/Box/InputField");
+  Tap(panel + "ChangeNamePanel/Box/InputField");
+  ASSERT_TRUE(input.IsFocused());
   const int before = Taps();
   Press(orv::Key::Space);
+  Press(orv::Key::Digit3);
   EXPECT_EQ(Taps(), before);
+  EXPECT_EQ(FooterPanel::nowOpenMenuNumber, -1);
+  // Escape as the desktop sends it: the binding, then the field's own key. It ends the edit only.
+  InputEvent down;
+  down.kind = InputEvent::Kind::KeyDown;
+  down.key = orv::Key::Escape;
+  InputEvent edit;
+  edit.kind = InputEvent::Kind::KeyEscape;
+  game_->backend().Push(down);
+  game_->backend().Push(edit);
+  game_->RunFrames(1);
+  KeyUp(orv::Key::Escape);
+  EXPECT_FALSE(input.IsFocused());
+  EXPECT_TRUE(Dialogs().IsOpen());
 }
 
 // ---- notation --------------------------------------------------------------------------------

@@ -134,15 +134,18 @@ void ScriptRunner::beginFrame(std::vector<InputEvent>& out) {
       case Op::Move: out.push_back(pointerEvent(K::PointerMove, s.x, s.y)); break;
       case Op::Release: out.push_back(pointerEvent(K::PointerUp, s.x, s.y)); break;
       case Op::Key: {
+        // In the order the SDL backend sends them: the binding sees a focused field first.
         InputEvent e;
+        e.key = s.bound;
+        if (s.bound != Key::None) {
+          e.kind = K::KeyDown;
+          out.push_back(e);
+        }
         if (s.key != K::KeyDown) {
           e.kind = s.key;
           out.push_back(e);
         }
-        if (s.bound != Key::None) {  // one whole press of the key
-          e.key = s.bound;
-          e.kind = K::KeyDown;
-          out.push_back(e);
+        if (s.bound != Key::None) {  // the press is whole
           e.kind = K::KeyUp;
           out.push_back(e);
         }

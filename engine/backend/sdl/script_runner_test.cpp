@@ -90,10 +90,10 @@ TEST(ScriptRunner, KeysTextAndQuitInOneFrame) {
   ASSERT_EQ(r.frames.size(), 1u);
   // Enter and Escape also edit text, so they go out both ways.
   EXPECT_EQ(kinds(r.frames[0]),
-            (std::vector<K>{K::KeyBackspace, K::KeyEnter, K::KeyDown, K::KeyUp, K::KeyLeft, K::KeyRight,
-                            K::KeyEscape, K::KeyDown, K::KeyUp, K::TextInput, K::Quit}));
-  EXPECT_EQ(r.frames[0][2].key, Key::Enter);
-  EXPECT_EQ(r.frames[0][7].key, Key::Escape);
+            (std::vector<K>{K::KeyBackspace, K::KeyDown, K::KeyEnter, K::KeyUp, K::KeyLeft, K::KeyRight,
+                            K::KeyDown, K::KeyEscape, K::KeyUp, K::TextInput, K::Quit}));
+  EXPECT_EQ(r.frames[0][1].key, Key::Enter);
+  EXPECT_EQ(r.frames[0][6].key, Key::Escape);
   EXPECT_EQ(r.frames[0][9].text, "hi # 日本");  // a '#' inside the quotes is text
 }
 

@@ -97,6 +97,15 @@ void EventTranslator::translate(const SDL_Event& e, std::vector<InputEvent>& out
       break;
     }
     case SDL_KEYDOWN:
+      // The game's binding first: it sees a text field still focused, so a key that edits the
+      // field (Enter, Escape) is not also a game key.
+      if (Key bound = BindableKey(e.key.keysym); bound != Key::None) {
+        InputEvent ev;
+        ev.kind = K::KeyDown;
+        ev.key = bound;
+        ev.repeat = e.key.repeat != 0;
+        out.push_back(ev);
+      }
       switch (e.key.keysym.sym) {
         case SDLK_BACKSPACE: key(K::KeyBackspace); break;
         case SDLK_RETURN: case SDLK_KP_ENTER: if (!e.key.repeat) key(K::KeyEnter); break;
@@ -104,13 +113,6 @@ void EventTranslator::translate(const SDL_Event& e, std::vector<InputEvent>& out
         case SDLK_RIGHT: key(K::KeyRight); break;
         case SDLK_ESCAPE: case SDLK_AC_BACK: if (!e.key.repeat) key(K::KeyEscape); break;
         default: break;
-      }
-      if (Key bound = BindableKey(e.key.keysym); bound != Key::None) {
-        InputEvent ev;
-        ev.kind = K::KeyDown;
-        ev.key = bound;
-        ev.repeat = e.key.repeat != 0;
-        out.push_back(ev);
       }
       break;
     case SDL_KEYUP:

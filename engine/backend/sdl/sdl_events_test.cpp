@@ -148,13 +148,15 @@ TEST_F(Translator, BindableKeysCarryTheirNameAndRepeat) {
   key(SDLK_SLASH, false, SDL_KEYDOWN, KMOD_LSHIFT);  // '?'
   key(SDLK_SLASH);                                   // a plain '/' is not bound
   key(SDLK_TAB);
+  key(SDLK_ESCAPE);  // the binding comes before the field's own key
   struct Seen { K kind; Key key; bool repeat; };
   std::vector<Seen> seen;
   for (auto& e : out) seen.push_back({e.kind, e.key, e.repeat});
   const std::vector<Seen> want = {{K::KeyDown, Key::Space, false}, {K::KeyDown, Key::Space, true},
                                   {K::KeyUp, Key::Space, false},   {K::KeyDown, Key::Q, false},
                                   {K::KeyDown, Key::Digit6, false}, {K::KeyDown, Key::Digit3, false},
-                                  {K::KeyDown, Key::F1, false},    {K::KeyDown, Key::Question, false}};
+                                  {K::KeyDown, Key::F1, false},    {K::KeyDown, Key::Question, false},
+                                  {K::KeyDown, Key::Escape, false}, {K::KeyEscape, Key::None, false}};
   ASSERT_EQ(seen.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(seen[i].kind, want[i].kind) << i;
