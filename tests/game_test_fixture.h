@@ -16,6 +16,7 @@
 #include "engine/ui/ui_widgets.h"
 #include "game/core/preference_store.h"
 #include "game/core/save_data.h"
+#include "game/core/test_record.h"
 #include "game/scenes/game_scenes.h"
 #include "game/ui/common_canvas.h"
 #include "game/ui/footer_panel.h"
@@ -47,13 +48,7 @@ class GameTest : public ::testing::Test {
   // would wipe what a test sets) and every element list filled.
   static void ReturningPlayer(SaveData& r) {
     r.tutorialBoolIntList.fill(1);
-    r.firstGameSceneBoolInt = 1;
-    for (auto& e : r.friendDataList) e.emplace();
-    for (auto& e : r.skillDataList) e.emplace();
-    for (auto& e : r.soubiDataList) e.emplace();
-    for (auto& e : r.hihouDataList) e.emplace();
-    for (auto& e : r.bossKakeraList) e.emplace();
-    for (auto& e : r.areaBossKakeraList) e.emplace();
+    FillElementRecords(r);
   }
 
   // Stores the record as `prepare` leaves it, for the game to load at start.

@@ -9,36 +9,20 @@
 #include "engine/core/engine.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_widgets.h"
-#include "game/battle/characters.h"
 #include "game/battle/main_panel.h"
-#include "game/battle/skill_master.h"
 #include "game/core/save_data.h"
-#include "game/field/game_master.h"
 #include "game/scenes/screen_text.h"
 #include "game/ui/comfort_options.h"
 #include "game/ui/common_canvas.h"
-#include "game/ui/footer_panel.h"
 #include "game/ui/header.h"
+#include "game/ui/record_io.h"
 #include "game/ui/sound_manager.h"
 
-// The versus base keeps its own start point; it arrives with the versus feature.
-#if __has_include("game/online/taisen_master.h")
-#include "game/online/taisen_master.h"
-#endif
-
 namespace orv {
-
-class TaisenMaster;
 
 namespace {
 
 constexpr int kTenseiSound = 5;  // long sound effect
-
-// Sends the next visit of T's scene to its first start point, when T has one.
-template <class T>
-void ResetStartPoint() {
-  if constexpr (requires { T::s_StartPointNumber = 0; }) T::s_StartPointNumber = 0;
-}
 
 }  // namespace
 
@@ -83,15 +67,6 @@ void TenseiPanel::PressTenseiButton() {
   CommonCanvas* canvas = CommonCanvas::s_CommonCanvas;
   if (!canvas) return;
 
-  // The old run's battle stops where it stands.
-  MainPanel::isTapEnable = false;
-  if (canvas->mainPanel) {
-    canvas->mainPanel->StopAllSequences();
-    canvas->mainPanel->StopTimedSteps();
-  }
-  GameMaster::s_StartPointNumber = 0;
-  ResetStartPoint<TaisenMaster>();
-
   SoundManager& sound = SoundManager::Instance();
   sound.PlayLongSE(kTenseiSound);
   if (tenseiButton) tenseiButton->SetPressable(false);
@@ -99,22 +74,8 @@ void TenseiPanel::PressTenseiButton() {
   sound.StopBGM();
 
   canvas->TenseiDataReset();
-
-  // The new run, built the way start-up builds it.
-  if (canvas->skillMaster) {
-    canvas->skillMaster->Init();
-    // The record's cooldowns are gone, so the ones in memory go too.
-    canvas->skillMaster->EndEverySkill();
-  }
-  if (canvas->characters) canvas->characters->Init();
-  if (FooterPanel* footer = canvas->footerPanel) {
-    footer->Init();
-    if (Header::s_header) Header::s_header->SetGold();
-    footer->Koushin();
-    if (FooterPanel::nowOpenMenuNumber != -1) footer->PressParentCloseButton();
-  } else if (Header::s_header) {
-    Header::s_header->SetGold();
-  }
+  // The old run's battle stops where it stands; the new run is built the way start-up builds it.
+  RebuildRunFromRecord(*canvas);
   if (canvas->dialogPanel) canvas->dialogPanel->CloseDialogPanel();
 
   // The dialog is hidden by now, so the effect (or the canvas without one) carries the timed steps.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/core/test_record.h"
+
 namespace orv {
 namespace {
 
@@ -66,13 +68,7 @@ TEST(TenseiRulesTest, StonesCountAndEndlessRecord) {
 // A record deep into a run with collections: the reset must change exactly the run's fields.
 SaveData RunRecord() {
   SaveData r;
-  r.firstGameSceneBoolInt = 1;
-  for (auto& e : r.friendDataList) e.emplace();
-  for (auto& e : r.skillDataList) e.emplace();
-  for (auto& e : r.soubiDataList) e.emplace();
-  for (auto& e : r.hihouDataList) e.emplace();
-  for (auto& e : r.bossKakeraList) e.emplace();
-  for (auto& e : r.areaBossKakeraList) e.emplace();
+  FillElementRecords(r);
   r.crystal = 321;
   r.whiteBall = 9;
   r.stone = 5;

@@ -4,18 +4,14 @@
 
 #include <string>
 
+#include "game/core/test_record.h"
+
 namespace orv {
 namespace {
 
 SaveData PlayedRecord() {
   SaveData r;
-  r.firstGameSceneBoolInt = 1;
-  for (auto& e : r.friendDataList) e.emplace();
-  for (auto& e : r.skillDataList) e.emplace();
-  for (auto& e : r.soubiDataList) e.emplace();
-  for (auto& e : r.hihouDataList) e.emplace();
-  for (auto& e : r.bossKakeraList) e.emplace();
-  for (auto& e : r.areaBossKakeraList) e.emplace();
+  FillElementRecords(r);
   r.heroName = "勇者 \"Ann\"";
   r.userId = "abc123def456";
   r.goldSet = {7, 123.456f};

@@ -7,6 +7,7 @@
 #include "game/battle/skill_master.h"
 #include "game/core/record_transfer.h"
 #include "game/field/game_master.h"
+#include "game/online/taisen_master.h"
 #include "game/ui/common_canvas.h"
 #include "game/ui/dialog_panel.h"
 #include "game/ui/footer_panel.h"
@@ -15,6 +16,28 @@
 #include "game/ui/tradition_panel.h"
 
 namespace orv {
+
+void RebuildRunFromRecord(CommonCanvas& canvas) {
+  MainPanel::isTapEnable = false;
+  if (canvas.mainPanel) {
+    canvas.mainPanel->StopAllSequences();
+    canvas.mainPanel->StopTimedSteps();
+  }
+  GameMaster::s_StartPointNumber = 0;
+  TaisenMaster::s_StartPointNumber = 0;
+  if (canvas.skillMaster) {
+    // What runs or waits in memory belongs to the old record; Init takes the new one's waits.
+    canvas.skillMaster->EndEverySkill();
+    canvas.skillMaster->Init();
+  }
+  if (canvas.characters) canvas.characters->Init();
+  if (Header::s_header) Header::s_header->SetGold();
+  if (FooterPanel* footer = canvas.footerPanel) {
+    footer->Init();
+    footer->Koushin();
+    if (FooterPanel::nowOpenMenuNumber != -1) footer->PressParentCloseButton();
+  }
+}
 
 std::string ExportRecordToClipboard(Engine& engine) {
   std::string line = ExportRecordLine(SaveData::Instance());
@@ -36,25 +59,9 @@ void ApplyImportedRecord(Engine& engine, SaveData&& imported) {
 
   CommonCanvas* canvas = CommonCanvas::s_CommonCanvas;
   if (!canvas) return;
-  MainPanel::isTapEnable = false;
-  if (canvas->mainPanel) {
-    canvas->mainPanel->StopAllSequences();
-    canvas->mainPanel->StopTimedSteps();
-  }
-  GameMaster::s_StartPointNumber = 0;
+  RebuildRunFromRecord(*canvas);
   SoundManager::Instance().SetVolume(record.bgmVolume, record.seVolume);
-  if (canvas->skillMaster) {
-    canvas->skillMaster->EndEverySkill();
-    canvas->skillMaster->Init();  // the imported cooldowns
-  }
-  if (canvas->characters) canvas->characters->Init();
-  if (FooterPanel* footer = canvas->footerPanel) {
-    footer->Init();
-    footer->Koushin();
-    if (FooterPanel::nowOpenMenuNumber != -1) footer->PressParentCloseButton();
-  }
   if (Header* header = Header::s_header) {
-    header->SetGold();
     if (header->taisenButton) header->taisenButton->SetPressable(record.isTaisenEnableBoolInt != 0);
   }
   if (canvas->mainPanel) canvas->mainPanel->SetFriendImageParent();

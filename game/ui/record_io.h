@@ -7,7 +7,12 @@
 
 namespace orv {
 
+class CommonCanvas;
 class Engine;
+
+// Stops the battle where it stands and builds the run's numbers and menus again from the record
+// in use, the way start-up builds them (reincarnation, an import); the caller loads the map.
+void RebuildRunFromRecord(CommonCanvas& canvas);
 
 // The record in use as a line, also put on the clipboard.
 std::string ExportRecordToClipboard(Engine& engine);
