@@ -353,6 +353,21 @@ TEST_F(ComfortTest, MinimisingSavesThePlay) {
 
 // ---- the run's figures -----------------------------------------------------------------------------
 
+TEST(RunFigureTexts, ReadInEachLanguage) {
+  struct Case { int language; const char *time, *dps, *gold; };
+  const Case cases[] = {
+      {0, "1時間1分5秒", "1.5 K/秒", "999/分"},
+      {1, "1:1:5", "1.5 K/s", "999/min"},
+      {3, "1:1:5", "1.5 K/초", "999/분"},
+  };
+  for (const Case& c : cases) {
+    const RunFigureTexts t = MakeRunFigureTexts(3665, {1, 1.5f}, {0, 999}, c.language);
+    EXPECT_EQ(t.runTime, c.time);
+    EXPECT_EQ(t.bestDamagePerSecond, c.dps);
+    EXPECT_EQ(t.goldPerMinute, c.gold);
+  }
+}
+
 TEST_F(ComfortTest, TheRecordsPopupShowsThisRunsFigures) {
   Boot();
   MainPanel& panel = *Canvas().mainPanel;
@@ -380,8 +395,11 @@ TEST_F(ComfortTest, TheRecordsPopupShowsThisRunsFigures) {
   ASSERT_NE(popup, nullptr);
   const int run = static_cast<int>(game_->engine().GameTime());
   EXPECT_EQ(popup->runTime->Text(), "0:0:" + std::to_string(run));
-  EXPECT_EQ(popup->bestDps->Text(), DamageCalcMaster::CalcTani(fourHits) + "/s");
-  EXPECT_EQ(popup->goldPerMinute->Text(), DamageCalcMaster::CalcTani(earned) + "/min");
+  // Below 1000 here, so without the suffix's blank.
+  ASSERT_LT(fourHits.rate, 1);
+  ASSERT_LT(earned.rate, 1);
+  EXPECT_EQ(popup->bestDps->Text(), std::to_string(static_cast<int>(std::lround(fourHits.damage))) + "/s");
+  EXPECT_EQ(popup->goldPerMinute->Text(), std::to_string(static_cast<int>(std::lround(earned.damage))) + "/min");
 }
 
 // ---- calm mode --------------------------------------------------------------------------------------

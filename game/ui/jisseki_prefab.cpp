@@ -93,8 +93,14 @@ RunFigureTexts MakeRunFigureTexts(int runSeconds, const DamageSet& bestDamagePer
   const std::size_t L = LanguageIndex(language);
   RunFigureTexts t;
   t.runTime = HoursMinutesSeconds(std::max(runSeconds, 0), L);
-  t.bestDamagePerSecond = DamageCalcMaster::CalcTani(bestDamagePerSecond) + std::string(JissekiPrefab::perSecond[L]);
-  t.goldPerMinute = DamageCalcMaster::CalcTani(goldPerMinute) + std::string(JissekiPrefab::perMinute[L]);
+  // A value below 1000 has no suffix; its blank would stand before the unit alone.
+  const auto amount = [](const DamageSet& d) {
+    std::string text = DamageCalcMaster::CalcTani(d);
+    if (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  };
+  t.bestDamagePerSecond = amount(bestDamagePerSecond) + std::string(JissekiPrefab::perSecond[L]);
+  t.goldPerMinute = amount(goldPerMinute) + std::string(JissekiPrefab::perMinute[L]);
   return t;
 }
 
