@@ -223,7 +223,12 @@ TEST_F(ComfortTest, KeysDoNothingWhileANameIsTyped) {
 
 TEST_F(ComfortTest, TheNotationButtonCyclesEveryBigNumberAndIsRemembered) {
   Boot([](SaveData& r) { r.goldSet = {5, 1.5f}; });
+  Canvas().mainPanel->d = {2, 25};
+  Canvas().mainPanel->RefreshHpBar();
   UiText& gold = *Header::s_header->goldText;
+  const auto hpText = [] { return Header::s_header->enemyHpText->Text(); };
+  const std::string hpBefore = hpText();
+  ASSERT_NE(hpBefore.find("25 M"), std::string::npos) << hpBefore;
   EXPECT_EQ(gold.Text(), "1.5 b");  // untouched options: exactly as always
   OpenOptions();
   UiText& label = Text("CommonCanvas/DialogPanel/OptionPanel/NotationRow/NotationButton/Label");
@@ -236,6 +241,7 @@ TEST_F(ComfortTest, TheNotationButtonCyclesEveryBigNumberAndIsRemembered) {
     EXPECT_EQ(gold.Text(), s.gold);
     EXPECT_EQ(store_.Flushed(ComfortOptions::kNotationKey), s.stored);
   }
+  EXPECT_NE(hpText().find("2.5e7"), std::string::npos) << "the enemy's hit points follow too: " << hpText();
   // Only the option's own entry was written; the record is as it was.
   EXPECT_EQ(SaveData::Instance().goldSet.rate, 5);
 

@@ -111,6 +111,8 @@ class MainPanel : public Component {
 
   // ---- taps and ally hits ----
   void TapDamage();
+  // The header's enemy HP bar and text, from `d`.
+  void RefreshHpBar();
   void FriendDamage(int friendNum);
   void ShowTapEffect(Vec2 pos);
   void ShowDamageText(Vec2 pos, std::string_view amountString, Color c);
@@ -137,7 +139,6 @@ class MainPanel : public Component {
   void StopRecreation();
   void StartTapEnable();
   void SetEnemyParentScale(Vec2 s);
-  void RefreshHpBar();
   void SetStageText(int stageIndex, std::string_view enemyName);
   void ShowFloating(DamageTextPool* pool, Vec2 pos, std::string_view text, const Color* c, Vec2 offset, float scale);
   void Shake(float seconds);

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/ui/ui_widgets.h"
 #include "engine/core/engine.h"
+#include "engine/ui/ui_widgets.h"
 #include "game/battle/main_panel.h"
-#include "game/core/record_transfer.h"
 #include "game/core/localization.h"
 #include "game/core/log.h"
+#include "game/core/record_transfer.h"
 #include "game/core/save_data.h"
-#include "game/ui/header.h"
 #include "game/ui/comfort_options.h"
 #include "game/ui/common_canvas.h"
 #include "game/ui/footer_panel.h"
+#include "game/ui/header.h"
 #include "game/ui/keyboard_controls.h"
 #include "game/ui/notice.h"
 #include "game/ui/record_io.h"
@@ -117,7 +117,10 @@ void OptionPanel::PressNotation() {
   ShowComfortLabels();
   // Every label that shows a big number follows at once.
   if (Header::s_header) Header::s_header->SetGold();
-  if (CommonCanvas* canvas = CommonCanvas::s_CommonCanvas; canvas && canvas->footerPanel) canvas->footerPanel->Koushin();
+  if (CommonCanvas* canvas = CommonCanvas::s_CommonCanvas) {
+    if (canvas->mainPanel) canvas->mainPanel->RefreshHpBar();
+    if (canvas->footerPanel) canvas->footerPanel->Koushin();
+  }
 }
 
 void OptionPanel::PressCalmMode() {
