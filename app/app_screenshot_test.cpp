@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/sample_screen.h"
 
 namespace orv {
@@ -80,7 +82,9 @@ bool same(Color a, Color b) { return Screenshot::near(a, b); }
 class SampleRun : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("orvane_app_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // The process id too: other checkouts on the machine run the same tests at the same time.
+    dir = fs::temp_directory_path() / ("orvane_app_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                       "_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
