@@ -34,18 +34,11 @@ class ComfortTest : public GameTest {
   }
 
   void Key(orv::Key key, bool repeat = false) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::KeyDown;
-    e.key = key;
-    e.repeat = repeat;
-    game_->backend().Push(e);
+    game_->KeyDown(key, repeat);
     game_->RunFrames(1);
   }
   void KeyUp(orv::Key key) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::KeyUp;
-    e.key = key;
-    game_->backend().Push(e);
+    game_->KeyUp(key);
     game_->RunFrames(1);
   }
   void Press(orv::Key key) {
@@ -206,12 +199,9 @@ TEST_F(ComfortTest, KeysDoNothingWhileANameIsTyped) {
   EXPECT_EQ(Taps(), before);
   EXPECT_EQ(FooterPanel::nowOpenMenuNumber, -1);
   // Escape as the desktop sends it: the binding, then the field's own key. It ends the edit only.
-  InputEvent down;
-  down.kind = InputEvent::Kind::KeyDown;
-  down.key = orv::Key::Escape;
   InputEvent edit;
   edit.kind = InputEvent::Kind::KeyEscape;
-  game_->backend().Push(down);
+  game_->KeyDown(orv::Key::Escape);
   game_->backend().Push(edit);
   game_->RunFrames(1);
   KeyUp(orv::Key::Escape);

@@ -45,6 +45,21 @@ void GameHarness::Press(float x, float y) { backend_.PushPointer(InputEvent::Kin
 void GameHarness::Move(float x, float y) { backend_.PushPointer(InputEvent::Kind::PointerMove, x, y); }
 void GameHarness::Release(float x, float y) { backend_.PushPointer(InputEvent::Kind::PointerUp, x, y); }
 
+void GameHarness::KeyDown(Key key, bool repeat) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::KeyDown;
+  e.key = key;
+  e.repeat = repeat;
+  backend_.Push(e);
+}
+
+void GameHarness::KeyUp(Key key) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::KeyUp;
+  e.key = key;
+  backend_.Push(e);
+}
+
 void GameHarness::Tap(float x, float y) {
   Press(x, y);
   engine_->Step();

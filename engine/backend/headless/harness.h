@@ -44,6 +44,9 @@ class GameHarness {
   void Move(float x, float y);
   void Release(float x, float y);
   void Tap(float x, float y);
+  // Key events, delivered with the next frame like the pointer's.
+  void KeyDown(Key key, bool repeat = false);
+  void KeyUp(Key key);
 
   GameObject* Find(std::string_view path) const { return engine_->Find(path); }
   // As Find, but throws std::runtime_error naming the path.
