@@ -184,6 +184,19 @@ TEST_F(ComfortTest, EscapeClosesATutorialPageBeforeTheMenuBeneathIt) {
   EXPECT_EQ(FooterPanel::nowOpenMenuNumber, -1);
 }
 
+TEST_F(ComfortTest, EscapeClosesAPopupOverADialogFirst) {
+  Boot();
+  Dialogs().OpenHeroStatusPanel();
+  game_->RunSeconds(0.5);
+  Tap("CommonCanvas/DialogPanel/HeroStatusPanel/JissekiButton");
+  ASSERT_NE(game_->engine().FindObjectOfType<JissekiPrefab>(), nullptr);
+  Press(orv::Key::Escape);
+  EXPECT_EQ(game_->engine().FindObjectOfType<JissekiPrefab>(), nullptr);
+  EXPECT_TRUE(Dialogs().IsOpen()) << "the profile under the records stays";
+  Press(orv::Key::Escape);
+  EXPECT_FALSE(Dialogs().IsOpen());
+}
+
 TEST_F(ComfortTest, KeysDoNothingWhileANameIsTyped) {
   Boot();
   Dialogs().OpenHeroStatusPanel();

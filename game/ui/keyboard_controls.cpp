@@ -7,12 +7,16 @@
 #include "engine/ui/ui_widgets.h"
 #include "game/battle/battle_widgets.h"
 #include "game/battle/skill_master.h"
+#include "game/collections/boss_kakera.h"
+#include "game/collections/soubi_get_prefab.h"
 #include "game/core/save_data.h"
 #include "game/scenes/screen_text.h"
+#include "game/ui/avatar_drop_item.h"
 #include "game/ui/common_canvas.h"
 #include "game/ui/dialog_panel.h"
 #include "game/ui/footer_menus.h"
 #include "game/ui/footer_panel.h"
+#include "game/ui/jisseki_prefab.h"
 #include "game/ui/option_panel.h"
 #include "game/ui/skill_content.h"
 #include "game/ui/sound_manager.h"
@@ -32,6 +36,19 @@ bool ReachableByFinger(Engine& engine, GameObject& target, Component& handler) {
   if (!ui) return false;
   const RectF r = ComputeUiFrame(target).Rect();
   return ui->HandlerAt({r.x + r.w / 2, r.y + r.h / 2}) == &handler;
+}
+
+// Closes `popup` if it is a P, as its background or close button would: not while its lock runs.
+// True when it is one (closed or locked).
+template <class P>
+bool ClosePopup(GameObject& popup) {
+  P* p = popup.GetComponent<P>();
+  if (!p) return false;
+  if constexpr (requires { p->panelBgButton; }) {
+    if (p->panelBgButton && !p->panelBgButton->Pressable()) return true;
+  }
+  p->SelfDestroy();
+  return true;
 }
 
 }  // namespace
@@ -120,9 +137,16 @@ bool KeyboardControls::CloseTop() {
     ShowHelp(false);
     return true;
   }
-  if (TutorialPanel* tutorial = GetEngine().FindObjectOfType<TutorialPanel>()) {
-    if (tutorial->panelBgButton && tutorial->panelBgButton->Pressable()) tutorial->SelfDestroy();
-    return true;  // a locked page stays, as it would under a finger
+  // Popups are made on the canvas after its fixed parts, so the last shown one is on top.
+  if (GameObject* canvas = Object().Parent()) {
+    const auto& children = canvas->Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      GameObject& popup = **it;
+      if (&popup == &Object() || !popup.ActiveSelf() || popup.IsDestroying()) continue;
+      if (ClosePopup<TutorialPanel>(popup) || ClosePopup<SoubiGetPrefab>(popup) ||
+          ClosePopup<AvatarGetPrefab>(popup) || ClosePopup<JissekiPrefab>(popup) || ClosePopup<BossStatusPrefab>(popup))
+        return true;
+    }
   }
   if (dialogs && dialogs->IsOpen()) {
     if (dialogs->optionPanel && dialogs->optionPanel->Object().ActiveInHierarchy() &&
