@@ -53,6 +53,7 @@ bool MemoryPreferenceStore::Flush() {
 }
 
 std::optional<std::string> MemoryPreferenceStore::GetBackup(std::string_view key) {
+  if (auto p = pending_.find(key); p != pending_.end() && !p->second) return std::nullopt;  // deleted
   if (auto b = backup_.find(key); b != backup_.end()) return b->second;
   return std::nullopt;
 }
@@ -133,56 +134,18 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-// Writes `data` to `path` (replacing it) and fsyncs it.
-bool WriteDurable(const std::filesystem::path& path, std::string_view data) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    Log::Error(ErrnoText("preference store: cannot create", path));
-    return false;
+// Closes on every way out, including a crash test's exception from the file-operation hook.
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
   }
-  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-  if (!ok) Log::Error(ErrnoText("preference store: cannot write", path));
-  if (::close(fd) != 0 && ok) {
-    Log::Error(ErrnoText("preference store: cannot close", path));
-    ok = false;
-  }
-  return ok;
-}
-
-bool SyncFolder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    Log::Error(ErrnoText("preference store: cannot open folder", folder));
-    return false;
-  }
-  bool ok = ::fsync(fd) == 0;
-  if (!ok) Log::Error(ErrnoText("preference store: cannot sync folder", folder));
-  ::close(fd);
-  return ok;
-}
+  int release() { return std::exchange(fd, -1); }
+};
 
 bool Exists(const std::filesystem::path& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-// Makes `to` name the same bytes as `from`, atomically replacing any old `to`: a hard link where
-// the file system has them, else a durable copy.
-bool ReplaceWithCopyOf(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::filesystem::path staging = to;
-  staging += ".tmp";
-  ::unlink(staging.c_str());
-  if (::link(from.c_str(), staging.c_str()) != 0) {
-    bool failed = false;
-    auto bytes = ReadWholeFile(from, &failed);
-    if (!bytes || failed || !WriteDurable(staging, *bytes)) return false;
-  }
-  if (::rename(staging.c_str(), to.c_str()) != 0) {
-    Log::Error(ErrnoText("preference store: cannot rename", staging));
-    ::unlink(staging.c_str());
-    return false;
-  }
-  return true;
 }
 
 std::string TimeStamp() {
@@ -198,6 +161,63 @@ std::string TimeStamp() {
 
 FilePreferenceStore::FilePreferenceStore(std::filesystem::path folder)
     : folder_(std::move(folder)) {}
+
+// Writes `data` to `path` (replacing it) and fsyncs it.
+bool FilePreferenceStore::WriteDurable(const std::filesystem::path& path, std::string_view data) const {
+  Before("create", path);
+  FdCloser fd{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
+  if (fd.fd < 0) {
+    Log::Error(ErrnoText("preference store: cannot create", path));
+    return false;
+  }
+  Before("write", path);
+  bool ok = WriteAll(fd.fd, data);
+  if (ok) {
+    Before("fsync", path);
+    ok = ::fsync(fd.fd) == 0;
+  }
+  if (!ok) Log::Error(ErrnoText("preference store: cannot write", path));
+  if (::close(fd.release()) != 0 && ok) {
+    Log::Error(ErrnoText("preference store: cannot close", path));
+    ok = false;
+  }
+  return ok;
+}
+
+bool FilePreferenceStore::SyncFolder() const {
+  FdCloser fd{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (fd.fd < 0) {
+    Log::Error(ErrnoText("preference store: cannot open folder", folder_));
+    return false;
+  }
+  Before("fsync", folder_);
+  bool ok = ::fsync(fd.fd) == 0;
+  if (!ok) Log::Error(ErrnoText("preference store: cannot sync folder", folder_));
+  return ok;
+}
+
+// Makes `to` name the same bytes as `from`, atomically replacing any old `to`: a hard link where
+// the file system has them, else a durable copy.
+bool FilePreferenceStore::ReplaceWithCopyOf(const std::filesystem::path& from,
+                                            const std::filesystem::path& to) const {
+  std::filesystem::path staging = to;
+  staging += ".tmp";
+  Before("unlink", staging);
+  ::unlink(staging.c_str());
+  Before("link", staging);
+  if (::link(from.c_str(), staging.c_str()) != 0) {
+    bool failed = false;
+    auto bytes = ReadWholeFile(from, &failed);
+    if (!bytes || failed || !WriteDurable(staging, *bytes)) return false;
+  }
+  Before("rename", to);
+  if (::rename(staging.c_str(), to.c_str()) != 0) {
+    Log::Error(ErrnoText("preference store: cannot rename", staging));
+    ::unlink(staging.c_str());
+    return false;
+  }
+  return true;
+}
 
 std::string FilePreferenceStore::FileNameFor(std::string_view key) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -259,6 +279,7 @@ bool FilePreferenceStore::WriteKey(const std::string& key, const std::string& va
   auto tmp = path;
   tmp += ".tmp";
   if (!WriteDurable(tmp, value)) {
+    Before("unlink", tmp);
     ::unlink(tmp.c_str());
     return false;
   }
@@ -267,6 +288,7 @@ bool FilePreferenceStore::WriteKey(const std::string& key, const std::string& va
   if (Exists(path) && !ReplaceWithCopyOf(path, BackupPathFor(key))) {
     Log::Warning("preference store: could not keep the last good copy of " + path.string());
   }
+  Before("rename", path);
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     Log::Error(ErrnoText("preference store: cannot rename", tmp));
     ::unlink(tmp.c_str());
@@ -276,8 +298,11 @@ bool FilePreferenceStore::WriteKey(const std::string& key, const std::string& va
 }
 
 bool FilePreferenceStore::DeleteKey(const std::string& key) {
+  // The backup goes first: stopped half-way, the key still reads as it was instead of falling back
+  // to an older copy.
   bool ok = true;
-  for (const auto& p : {PathFor(key), BackupPathFor(key)}) {
+  for (const auto& p : {BackupPathFor(key), PathFor(key)}) {
+    Before("unlink", p);
     if (::unlink(p.c_str()) != 0 && errno != ENOENT) {
       Log::Error(ErrnoText("preference store: cannot delete", p));
       ok = false;
@@ -292,6 +317,7 @@ bool FilePreferenceStore::Flush() {
   if (!any) return true;
 
   std::error_code ec;
+  if (!Exists(folder_)) Before("mkdir", folder_);
   std::filesystem::create_directories(folder_, ec);
   if (ec) {
     Log::Error("preference store: cannot create folder " + folder_.string() + ": " + ec.message());
@@ -304,10 +330,13 @@ bool FilePreferenceStore::Flush() {
     if (done) entry.dirty = false;
     ok = ok && done;
   }
-  return SyncFolder(folder_) && ok;
+  return SyncFolder() && ok;
 }
 
 std::optional<std::string> FilePreferenceStore::GetBackup(std::string_view key) {
+  if (auto it = entries_.find(key); it != entries_.end() && it->second.dirty && !it->second.value) {
+    return std::nullopt;  // deleted
+  }
   return ReadWholeFile(BackupPathFor(key));
 }
 
@@ -322,11 +351,12 @@ std::optional<std::string> FilePreferenceStore::Quarantine(std::string_view key,
     to = base;
     to += "-" + std::to_string(n);
   }
+  Before("rename", to);
   if (::rename(from.c_str(), to.c_str()) != 0) {
     Log::Error(ErrnoText("preference store: cannot move aside", from));
     return std::nullopt;
   }
-  SyncFolder(folder_);
+  SyncFolder();
   if (which == StoredCopy::Current) entries_.insert_or_assign(std::string(key), Entry{});
   return to.string();
 }

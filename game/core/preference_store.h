@@ -6,6 +6,7 @@
 // flushed text of every key as its last good copy, can read that copy, and can move a damaged copy
 // aside so that it is never overwritten.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,7 +29,8 @@ class PreferenceStore {
   // changes stay pending and the permanent copies stay as they were.
   virtual bool Flush() = 0;
 
-  // The text the key held before its latest flushed write, if any.
+  // The text the key held before its latest flushed write, if any; nothing once the key is deleted
+  // (flushed or not).
   virtual std::optional<std::string> GetBackup(std::string_view key) = 0;
   // Moves the stored copy aside under another name so nothing overwrites it. Returns where it went
   // (for the log), or nullopt when there was nothing to move or the move failed. After moving the
@@ -71,6 +73,12 @@ class FilePreferenceStore : public PreferenceStore {
  public:
   explicit FilePreferenceStore(std::filesystem::path folder);
 
+  // Called before every file operation that could change what is on disk ("create", "write",
+  // "fsync", "link", "rename", "unlink", "mkdir"), with the path it touches. Crash tests throw from
+  // it to stop the store dead at that point, as a kill would; the store must then be dropped.
+  using FileOpHook = std::function<void(std::string_view op, const std::filesystem::path& path)>;
+  void SetFileOpHook(FileOpHook hook) { hook_ = std::move(hook); }
+
   std::optional<std::string> Get(std::string_view key) override;
   void Set(std::string_view key, std::string_view value) override;
   void Delete(std::string_view key) override;
@@ -92,8 +100,16 @@ class FilePreferenceStore : public PreferenceStore {
   bool WriteKey(const std::string& key, const std::string& value);
   bool DeleteKey(const std::string& key);
 
+  void Before(std::string_view op, const std::filesystem::path& path) const {
+    if (hook_) hook_(op, path);
+  }
+  bool WriteDurable(const std::filesystem::path& path, std::string_view data) const;
+  bool SyncFolder() const;
+  bool ReplaceWithCopyOf(const std::filesystem::path& from, const std::filesystem::path& to) const;
+
   std::filesystem::path folder_;
   std::map<std::string, Entry, std::less<>> entries_;
+  FileOpHook hook_;
 };
 
 // The game's data folder: $XDG_DATA_HOME/orvane-rush when that is an absolute path, else

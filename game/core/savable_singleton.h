@@ -73,33 +73,43 @@ class SavableSingleton {
   static RecordOrigin Origin() { return origin_; }
 
  private:
+  // Every step leaves the files in a state from which the next start reaches the same record: the
+  // damaged text is moved aside before anything is written, and the good copy is written back as
+  // the current text without touching the backup, so a missing current text with a backup beside
+  // it always means "recover from the backup".
   static std::unique_ptr<T> Load() {
     PreferenceStore& store = Store();
     const std::string_view key = GetSaveKey();
-    std::optional<std::string> text = store.Get(key);
-    if (!text) {
-      origin_ = RecordOrigin::New;
-      return std::make_unique<T>();
-    }
     std::string why;
-    if (auto record = Parse(*text, why)) {
-      origin_ = RecordOrigin::Stored;
-      return record;
-    }
-    const bool movedAside = SetAside(store, StoredCopy::Current, why);
-
-    if (std::optional<std::string> backup = store.GetBackup(key)) {
-      if (auto record = Parse(*backup, why)) {
-        // Written back at once, so a crash before the next save does not start the player over.
-        // Not while the damaged text still sits there: the write would make it the backup.
-        if (movedAside) {
-          store.Set(key, *backup);
-          store.Flush();
-        }
-        Log::Warning(std::string(key) + ": using the last good copy");
-        origin_ = RecordOrigin::LastGoodCopy;
+    bool movedAside = true;  // nothing in the way of writing the good copy back
+    bool damaged = false;
+    if (std::optional<std::string> text = store.Get(key)) {
+      if (auto record = Parse(*text, why)) {
+        origin_ = RecordOrigin::Stored;
         return record;
       }
+      damaged = true;
+      movedAside = SetAside(store, StoredCopy::Current, why);
+    }
+
+    std::optional<std::string> backup = store.GetBackup(key);
+    if (!backup) {
+      if (!damaged) {
+        origin_ = RecordOrigin::New;
+        return std::make_unique<T>();
+      }
+    } else if (auto record = Parse(*backup, why)) {
+      // Written back at once, so a crash before the next save does not start the player over.
+      // Not while the damaged text still sits there: the write would make it the backup.
+      if (movedAside) {
+        store.Set(key, *backup);
+        store.Flush();
+      }
+      Log::Warning(std::string(key) + (damaged ? ": using the last good copy"
+                                           : ": no stored record, using the last good copy"));
+      origin_ = RecordOrigin::LastGoodCopy;
+      return record;
+    } else {
       SetAside(store, StoredCopy::Backup, why);
     }
     Log::Error(std::string(key) + ": no readable copy left, starting a new record");
