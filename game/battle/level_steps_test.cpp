@@ -134,5 +134,116 @@ TEST(LevelSteps, NewHeroAndTheStepClasses) {
   EXPECT_FLOAT_EQ(StepRate(100, 0.097f, BAISU_DAMAGE), 0.097f);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Far levels and deep pockets: whole centuries are applied at once, and must land where walking
+// every step would.
+
+double Log1000(const DamageSet& d) { return d.rate + std::log(static_cast<double>(d.damage)) / std::log(1000.0); }
+
+// Today's walk of every step, as the oracle.
+LevelUpContent WalkEveryStep(int level, const DamageSet& damage, const DamageSet& stepPrice, const DamageSet& gold,
+                             int levelUpTani, StepRates rates) {
+  LevelUpContent c;
+  c.totalNeedGold = DamageSet(0, 0);
+  c.nowNeedGold = stepPrice;
+  c.nowAddDamage = damage;
+  bool affordable = false;
+  for (;;) {
+    c.totalAddDamage = c.nowAddDamage;
+    ApplyStep(level + c.levelCount, rates, c.nowAddDamage, c.nowNeedGold);
+    c.totalNeedGold = DamageCalcMaster::CalcPlus(c.totalNeedGold, c.nowNeedGold);
+    ++c.levelCount;
+    affordable = DamageCalcMaster::CalcBool(gold, c.totalNeedGold);
+    if (!affordable || c.levelCount >= levelUpTani) break;
+  }
+  --c.levelCount;
+  c.totalNeedGold = DamageCalcMaster::CalcMainasu(c.totalNeedGold, c.nowNeedGold);
+  return c;
+}
+
+struct Fighter {
+  const char* name;
+  DamageSet damage, price;
+  StepRates rates;
+};
+const Fighter kFighters[] = {
+    {"hero", DamageSet(0, 9.1f), DamageSet(0, 50.1f), HeroRates(0)},
+    {"reincarnated hero", DamageSet(0, 9.1f), DamageSet(0, 50.1f), HeroRates(300)},
+    {"slow ally", DamageSet(1, 5), DamageSet(1, 3), FriendRates(0.05f, 0.02f, 0)},
+};
+
+TEST(LevelSteps, FarLevelsLandWhereEveryStepWouldHaveTaken) {
+  for (const Fighter& f : kFighters) {
+    for (int levels : {1000, 1001, 1099, 5000, 123457}) {
+      SCOPED_TRACE(std::string(f.name) + " at level " + std::to_string(levels));
+      DamageSet d = f.damage, g = f.price, dw = f.damage, gw = f.price;
+      ReplaySteps(levels, f.rates, d, g);
+      for (int s = 0; s < levels; ++s) ApplyStep(s, f.rates, dw, gw);
+      EXPECT_NEAR(Log1000(d), Log1000(dw), 1e-4);
+      EXPECT_NEAR(Log1000(g), Log1000(gw), 1e-4);
+      if (levels <= 1000) {
+        EXPECT_EQ(d.damage, dw.damage);
+        EXPECT_EQ(g.damage, gw.damage);
+      }
+    }
+  }
+  // The top of the int range replays at once into finite numbers.
+  DamageSet d(0, 9.1f), g(0, 50.1f);
+  ReplaySteps(2147483647, HeroRates(10000), d, g);
+  EXPECT_TRUE(std::isfinite(d.rate) && d.rate > 1e8f) << d.rate;
+  EXPECT_TRUE(d.damage >= 1.0f && d.damage < 1000.0f) << d.damage;
+  EXPECT_TRUE(std::isfinite(g.rate) && g.rate > 1e7f) << g.rate;
+}
+
+TEST(LevelSteps, BuyingAsManyAsAffordableWithDeepPocketsMatchesTheWalk) {
+  constexpr int kMax = 100000;
+  for (const Fighter& f : kFighters) {
+    for (int level : {0, 12345}) {
+      for (int affordable : {900, 5000, 60000}) {
+        SCOPED_TRACE(std::string(f.name) + " at level " + std::to_string(level) + ", gold for " +
+                     std::to_string(affordable));
+        DamageSet d = f.damage, g = f.price;
+        ReplaySteps(level, f.rates, d, g);
+        // The gold: a little over the walked total of `affordable` levels.
+        const LevelUpContent costOf = WalkEveryStep(level, d, g, DamageSet(3e9f, 1), affordable + 1, f.rates);
+        ASSERT_EQ(costOf.levelCount, affordable);
+        const DamageSet gold = DamageCalcMaster::CalcBairitu(costOf.totalNeedGold, 1e-3f);
+
+        const LevelUpContent walked = WalkEveryStep(level, d, g, gold, kMax, f.rates);
+        const LevelUpContent offer = PriceLevelUp(level, d, g, gold, kMax, f.rates);
+        EXPECT_TRUE(offer.isEnableLevelUp);
+        EXPECT_NEAR(offer.levelCount, walked.levelCount, 1);
+        EXPECT_NEAR(Log1000(offer.totalNeedGold), Log1000(walked.totalNeedGold), 1e-3);
+        EXPECT_TRUE(DamageCalcMaster::CalcBool(gold, offer.totalNeedGold)) << "never more than the gold held";
+        DamageSet dAfter = d, gAfter = g;
+        for (int s = level; s < level + offer.levelCount; ++s) ApplyStep(s, f.rates, dAfter, gAfter);
+        EXPECT_NEAR(Log1000(offer.nowNeedGold), Log1000(gAfter), 1e-3);
+        EXPECT_NEAR(Log1000(DamageCalcMaster::CalcPlus(d, offer.nowAddDamage)), Log1000(dAfter), 1e-3);
+      }
+    }
+  }
+}
+
+TEST(LevelSteps, ALevelNeverPassesTheTopOfTheIntRange) {
+  const DamageSet endless(1e9f, 999);  // more gold than anything costs
+  const StepRates rates = HeroRates(0);
+  DamageSet d(0, 9.1f), g(0, 50.1f);
+  ReplaySteps(2147483647 - 1000, rates, d, g);
+
+  const LevelUpContent nearTop = PriceLevelUp(2147483647 - 1000, d, g, endless, 100000, rates);
+  EXPECT_TRUE(nearTop.isEnableLevelUp);
+  EXPECT_EQ(nearTop.levelCount, 1000);
+
+  const LevelUpContent atTop = PriceLevelUp(2147483647, d, g, endless, 100000, rates);
+  EXPECT_FALSE(atTop.isEnableLevelUp);
+  const LevelUpContent oneAtTop = PriceLevelUp(2147483647, d, g, endless, 1, rates);
+  EXPECT_FALSE(oneAtTop.isEnableLevelUp);
+
+  // Gold past any price at MAX from level 0: bounded by the int range, not by a walk.
+  const LevelUpContent all = PriceLevelUp(0, DamageSet(0, 9.1f), DamageSet(0, 50.1f), endless, 2147483647, rates);
+  EXPECT_TRUE(all.isEnableLevelUp);
+  EXPECT_GT(all.levelCount, 1000000);
+}
+
 }  // namespace
 }  // namespace orv::level_steps
