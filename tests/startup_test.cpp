@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -148,6 +149,99 @@ TEST_F(StartupTest, TheTitleSaysWhenTheStoredRecordCouldNotBeRead) {
       EXPECT_EQ(game_->GetComponent<UiText>("TitleCanvas/RecordRestoredNotice").Text(),
                 "Your saved game could not be read, so play continues from the last good save.");
     }
+  }
+}
+
+// Whatever the stored text holds, the game starts: damage is kept aside and the last good copy
+// used (the title says so), out-of-range numbers are clamped, and start-up stays quick.
+TEST_F(StartupTest, NoStoredRecordStopsTheGameFromStarting) {
+  SaveData goodRecord;
+  goodRecord.firstGameSceneBoolInt = 1;
+  goodRecord.tutorialBoolIntList.fill(1);
+  for (auto& e : goodRecord.friendDataList) e.emplace();
+  for (auto& e : goodRecord.skillDataList) e.emplace();
+  for (auto& e : goodRecord.soubiDataList) e.emplace();
+  for (auto& e : goodRecord.hihouDataList) e.emplace();
+  for (auto& e : goodRecord.bossKakeraList) e.emplace();
+  for (auto& e : goodRecord.areaBossKakeraList) e.emplace();
+  goodRecord.crystal = 77;
+  const std::string good = goodRecord.ToJson();
+  // The good record with one member's value replaced by `value` (the text as stored).
+  auto with = [&](std::string_view member, std::string_view value) {
+    const std::string key = "\"" + std::string(member) + "\":";
+    std::string text = good;
+    const std::size_t at = text.find(key) + key.size();
+    std::size_t end = at;
+    int depth = 0;
+    for (; end < text.size(); ++end) {
+      const char c = text[end];
+      if (c == '[' || c == '{') ++depth;
+      if (c == ']' || c == '}') {
+        if (depth == 0) break;
+        --depth;
+      }
+      if (c == ',' && depth == 0) break;
+    }
+    return text.replace(at, end - at, value);
+  };
+  const std::string longName(1 << 20, 'n');
+  const std::string deep = "{\"heroName\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+
+  enum class Seen { Nothing, Restored, Lost };
+  struct Case {
+    const char* name;
+    std::string stored;
+    Seen seen;
+    std::function<void(const SaveData&)> check;
+  };
+  const Case cases[] = {
+      {"a gold exponent past the double range", with("goldSet", R"({"rate":1e400,"damage":1.0})"), Seen::Restored,
+       [](const SaveData& r) { EXPECT_EQ(r.crystal, 77); }},
+      {"a gold exponent past the float range", with("goldSet", R"({"rate":1e300,"damage":1.0})"), Seen::Restored,
+       [](const SaveData& r) { EXPECT_EQ(r.crystal, 77); }},
+      {"nesting two hundred thousand deep", deep, Seen::Restored, [](const SaveData& r) { EXPECT_EQ(r.crystal, 77); }},
+      {"cut off half way", good.substr(0, good.size() / 2), Seen::Restored,
+       [](const SaveData& r) { EXPECT_EQ(r.crystal, 77); }},
+      {"a text where a number belongs", with("crystal", "\"77\""), Seen::Restored,
+       [](const SaveData& r) { EXPECT_EQ(r.crystal, 77); }},
+      {"a map before the first", with("nowMapNumber", "-1"), Seen::Nothing,
+       [](const SaveData& r) { EXPECT_EQ(r.nowMapNumber, 0); }},
+      {"a map past the last", with("nowMapNumber", "999"), Seen::Nothing,
+       [](const SaveData& r) { EXPECT_EQ(r.nowMapNumber, 14); }},
+      {"the hero at the top of the int range", with("heroLevel", "2147483647"), Seen::Nothing,
+       [](const SaveData& r) { EXPECT_EQ(r.heroLevel, 2147483647); }},
+      {"an ally at the top of the int range", with("friendDataList", R"([{"friendLevel":2147483647,"isEnableBoolInt":0,"kyokaLevel":0}])"),
+       Seen::Nothing, [](const SaveData& r) { EXPECT_EQ(r.friendDataList[0]->friendLevel, 2147483647); }},
+      {"a skill at the top of the int range", with("skillDataList", R"([{"skillLevel":2147483647,"usedTime":0}])"),
+       Seen::Nothing, [](const SaveData& r) { EXPECT_EQ(r.skillDataList[0]->skillLevel, SaveData::kMaxSkillLevel); }},
+      {"a level below zero", with("heroLevel", "-5"), Seen::Nothing, [](const SaveData& r) { EXPECT_EQ(r.heroLevel, 0); }},
+      {"a megabyte name", with("heroName", "\"" + longName + "\""), Seen::Nothing,
+       [](const SaveData& r) { EXPECT_EQ(r.heroName, std::string(24, 'n')); }},
+      {"unknown equipment in stock", with("soubiStokList", "[3,500,-2]"), Seen::Nothing,
+       [](const SaveData& r) { EXPECT_EQ(r.soubiStokList, std::vector<int>{3}); }},
+      {"no reading from the first tap", with("crystalGetCount", "0"), Seen::Nothing,
+       [](const SaveData& r) { EXPECT_EQ(r.crystalGetCount, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_ = MemoryPreferenceStore();
+    store_.Set(SaveData::kSaveKey, good);
+    store_.Flush();
+    store_.Set(SaveData::kSaveKey, c.stored);
+    store_.Flush();
+    Launch();
+    game_->RunFrames(1);
+    EXPECT_EQ(game_->Get("TitleCanvas/RecordRestoredNotice").ActiveSelf(), c.seen == Seen::Restored);
+    EXPECT_EQ(game_->Get("TitleCanvas/RecordLostNotice").ActiveSelf(), c.seen == Seen::Lost);
+    if (c.seen == Seen::Restored) {
+      ASSERT_EQ(store_.quarantined().size(), 1u);
+      EXPECT_EQ(store_.quarantined()[0], c.stored) << "the damaged text is kept as it was";
+    } else {
+      EXPECT_TRUE(store_.quarantined().empty());
+    }
+    StartToMap();
+    if (HasFatalFailure()) return;
+    c.check(SaveData::Instance());
   }
 }
 

@@ -9,6 +9,9 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "game/core/json_limits.h"
+#include "game/core/log.h"
+
 namespace orv {
 
 // ---------------------------------------------------------------------------------------------
@@ -196,9 +199,12 @@ struct JsonReader {
     return false;
   }
 
+  // A number past the float range is damage: only Save writes the text, and it never writes one.
   bool Read(const Json& j, float& out) {
     if (!j.is_number()) return false;
-    out = static_cast<float>(j.get<double>());
+    const float f = static_cast<float>(j.get<double>());
+    if (!std::isfinite(f)) return false;
+    out = f;
     return true;
   }
 
@@ -284,11 +290,35 @@ std::string SaveData::ToJson() const {
   return out;
 }
 
+namespace {
+
+// Nesting the record never has; deeper means damage, and the parser's recursion is not risked.
+constexpr int kMaxRecordDepth = 8;
+
+// UTF-8 code points of `s`, cut after the first `n`.
+bool CutToCodePoints(std::string& s, std::size_t n) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
+    if (count++ == n) {
+      s.resize(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool SaveData::FromJson(std::string_view text, std::string& why) {
+  if (MeasureJson(text, kMaxRecordDepth).depth > kMaxRecordDepth) {
+    why = "nested deeper than a record";
+    return false;
+  }
   Json doc;
   try {
     doc = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // a syntax error, or a number past the double range
     why = e.what();
     return false;
   }
@@ -302,7 +332,112 @@ bool SaveData::FromJson(std::string_view text, std::string& why) {
   ForEachField(*this, [&](std::string_view name, auto& field) {
     ok = ok && r.Member(doc, name, field);
   });
-  return ok;
+  if (!ok) return false;
+  std::vector<std::string> clamped;
+  ClampToRanges(clamped);
+  for (const std::string& note : clamped) Log::Warning("SaveData: " + note);
+  return true;
+}
+
+void SaveData::ClampToRanges(std::vector<std::string>& notes) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  auto clamp = [&](std::string_view name, int& v, int lo, int hi) {
+    if (v >= lo && v <= hi) return;
+    const int was = v;
+    v = v < lo ? lo : hi;
+    notes.push_back(std::string(name) + " " + std::to_string(was) + " is out of range, using " + std::to_string(v));
+  };
+  auto clampList = [&](std::string_view name, auto& list, int lo, int hi) {
+    for (std::size_t i = 0; i < list.size(); ++i) clamp(std::string(name) + "[" + std::to_string(i) + "]", list[i], lo, hi);
+  };
+  auto clampEach = [&](std::string_view name, auto& list, auto&& fn) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i]) fn(std::string(name) + "[" + std::to_string(i) + "].", *list[i]);
+  };
+
+  for (int* flag : {&firstGameSceneBoolInt, &friendImageBoolInt, &reviewBoolInt, &dougaGetBoolInt, &isTaisenEndBoolInt,
+                    &isLimitedKakinBoolInt, &isAreaBossKakeraEnabled, &isTaisenEnableBoolInt}) {
+    clamp("a flag", *flag, 0, 1);
+  }
+  clampList("tutorialBoolIntList", tutorialBoolIntList, 0, 1);
+  clampList("heroAvatarGetBoolIntList", heroAvatarGetBoolIntList, 0, 1);
+  clampList("dropAvatorItemList", dropAvatorItemList, 0, 1);
+  clampList("dropSoubiList", dropSoubiList, 0, 1);
+  clampList("bossWinList", bossWinList, 0, 1);
+  clamp("bgmVolume", bgmVolume, 0, kMaxVolume);
+  clamp("seVolume", seVolume, 0, kMaxVolume);
+  clamp("levelUpTani", levelUpTani, 1, kMax);
+  for (auto [name, v] : {std::pair{"crystal", &crystal}, {"stone", &stone}, {"whiteBall", &whiteBall},
+                         {"preStageStone", &preStageStone}, {"koukokuAmount", &koukokuAmount},
+                         {"totalPlayTime", &totalPlayTime}, {"zakoGekihaCount", &zakoGekihaCount},
+                         {"rareGekihaCount", &rareGekihaCount}, {"superRareGekihaCount", &superRareGekihaCount},
+                         {"ultraRareGekihaCount", &ultraRareGekihaCount}, {"bossGekihaCount", &bossGekihaCount},
+                         {"areaBossGekihaCount", &areaBossGekihaCount}, {"totalDragonStone", &totalDragonStone},
+                         {"preStageCount", &preStageCount}, {"tapCount", &tapCount}, {"totalTapCount", &totalTapCount},
+                         {"mugenStageMax", &mugenStageMax}, {"heroLevel", &heroLevel}}) {
+    clamp(name, *v, 0, kMax);
+  }
+  clampList("pvpResultList", pvpResultList, 0, kMax);
+  clamp("crystalGetCount", crystalGetCount, 1, kMax);
+  clamp("nowMapNumber", nowMapNumber, 0, static_cast<int>(stageNumberList.size()) - 1);
+  clampList("stageNumberList", stageNumberList, 0, kMax);
+  if (setBossNumber < 100) clamp("setBossNumber", setBossNumber, 0, static_cast<int>(bossKakeraList.size()) - 1);
+  else clamp("setBossNumber", setBossNumber, 100, 100 + static_cast<int>(areaBossKakeraList.size()) - 1);
+  clamp("heroAvatarNumber", heroAvatarNumber, 0, static_cast<int>(heroAvatarGetBoolIntList.size()) - 1);
+  clamp("getAvatarAmount", getAvatarAmount, 1, static_cast<int>(heroAvatarGetBoolIntList.size()));
+  for (std::size_t i = 0; i < soubiSlotList.size(); ++i) {
+    int& slot = soubiSlotList[i];
+    const bool valid = slot == -10 || slot == -1 || (slot >= 0 && slot < static_cast<int>(soubiDataList.size()));
+    if (valid) continue;
+    notes.push_back("soubiSlotList[" + std::to_string(i) + "] " + std::to_string(slot) + " is not a slot state");
+    slot = slot < -1 ? -10 : -1;
+  }
+  const std::size_t stock = soubiStokList.size();
+  std::erase_if(soubiStokList, [&](int n) { return n < 0 || n >= static_cast<int>(soubiDataList.size()); });
+  if (soubiStokList.size() != stock) notes.push_back("soubiStokList: dropped " + std::to_string(stock - soubiStokList.size()) + " unknown equipment");
+  if (!(goldSet.rate >= 0) || !(goldSet.damage >= 0)) {
+    notes.push_back("goldSet below zero, using 0");
+    if (!(goldSet.rate >= 0)) goldSet.rate = 0;
+    if (!(goldSet.damage >= 0)) goldSet.damage = 0;
+  }
+  clampEach("friendDataList", friendDataList, [&](const std::string& at, FriendData& d) {
+    clamp(at + "friendLevel", d.friendLevel, 0, kMax);
+    clamp(at + "kyokaLevel", d.kyokaLevel, 0, kMax);
+  });
+  clampEach("skillDataList", skillDataList, [&](const std::string& at, SkillData& d) {
+    clamp(at + "skillLevel", d.skillLevel, 0, kMaxSkillLevel);
+  });
+  clampEach("soubiDataList", soubiDataList, [&](const std::string& at, SoubiData& d) {
+    clamp(at + "showBoolInt", d.showBoolInt, 0, 2);
+    clamp(at + "level", d.level, 0, kMax);
+  });
+  clampEach("hihouDataList", hihouDataList, [&](const std::string& at, HihouData& d) {
+    clamp(at + "showBoolInt", d.showBoolInt, 0, 2);
+    clamp(at + "level", d.level, 0, kMax);
+  });
+  for (auto* list : {&bossKakeraList, &areaBossKakeraList}) {
+    clampEach(list == &bossKakeraList ? "bossKakeraList" : "areaBossKakeraList", *list, [&](const std::string& at, KakeraData& d) {
+      clamp(at + "showBoolInt", d.showBoolInt, 0, 2);
+      clamp(at + "kakera", d.kakera, 0, kMax);
+    });
+  }
+  std::string name = heroName;
+  if (CutToCodePoints(name, kMaxHeroNameChars)) {
+    notes.push_back("heroName longer than " + std::to_string(kMaxHeroNameChars) + " characters, cut");
+    heroName = std::move(name);
+  }
+}
+
+SaveDataText ParseSaveDataText(std::string_view text) {
+  SaveDataText result;
+  auto record = std::make_unique<SaveData>();
+  if (text.empty()) {
+    result.error = "empty text";
+    return result;
+  }
+  if (!record->FromJson(text, result.error)) return result;
+  result.record = std::move(record);
+  return result;
 }
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -178,12 +179,31 @@ class SaveData : public SavableSingleton<SaveData> {
   // member whose value has the wrong type for its field, makes the whole document unreadable
   // (false, with the reason): only Save writes it, so either means damage, and half a record is
   // worse than the last good copy. Unknown members are skipped; missing ones keep their defaults.
+  // Numbers past their range (a level below zero, a map past the list, a name past the server's
+  // length) are clamped to the nearest valid value and logged, never rejected: they cannot come
+  // from play, and the rest of the record is worth keeping.
   bool FromJson(std::string_view text, std::string& why);
+  // Clamps every field to its range; says what changed in `notes`.
+  void ClampToRanges(std::vector<std::string>& notes);
+
+  // The name's length as the server keeps it (code points); input and load both cut to it.
+  static constexpr std::size_t kMaxHeroNameChars = 24;
+  static constexpr int kMaxVolume = 10;       // the options' volume steps
+  static constexpr int kMaxSkillLevel = 1000;  // far past any skill's top level; each level is replayed at start
 
   // Calls v(name, field) for every stored field in declaration order.
   template <class Self, class V>
   static void ForEachField(Self& s, V&& v);
 };
+
+// A stored record text read and checked completely without touching the record in play: for the
+// loader and for importing a record. `record` is set when the text is a readable record (its
+// clamped values applied); otherwise `error` says why not.
+struct SaveDataText {
+  std::unique_ptr<SaveData> record;
+  std::string error;
+};
+SaveDataText ParseSaveDataText(std::string_view text);
 
 template <class Self, class V>
 void SaveData::ForEachField(Self& s, V&& v) {

@@ -92,9 +92,12 @@ struct Filler {
   void Fill(std::vector<int>& v) { v = {5, 0, 99, -1, 7}; }
 };
 
+// Every field set to a distinct value within its range.
 void FillEveryField(SaveData& s) {
   Filler f;
   SaveData::ForEachField(s, [&](std::string_view, auto& v) { f.Fill(v); });
+  std::vector<std::string> clamped;
+  s.ClampToRanges(clamped);
 }
 
 std::string Repeat(std::string_view item, int count) {
@@ -292,10 +295,10 @@ TEST_F(SaveDataTest, OlderAndNewerDocumentsLoadWhatTheyHold) {
       {"a long list is cut to its length", R"({"pvpResultList":[1,2,3,4,5]})",
        [](const SaveData& s) { EXPECT_EQ(s.pvpResultList, (std::array<int, 3>{1, 2, 3})); }},
       {"numbers: integral floats for ints, ints and exponents for floats",
-       R"({"crystal":12.0,"stone":-3,"goldSet":{"rate":3,"damage":1.5E2}})",
+       R"({"crystal":12.0,"beforeDougaKoukokuCount":-3,"goldSet":{"rate":3,"damage":1.5E2}})",
        [](const SaveData& s) {
          EXPECT_EQ(s.crystal, 12);
-         EXPECT_EQ(s.stone, -3);
+         EXPECT_EQ(s.beforeDougaKoukokuCount, -3);
          EXPECT_EQ(s.goldSet.rate, 3.0f);
          EXPECT_EQ(s.goldSet.damage, 150.0f);
        }},

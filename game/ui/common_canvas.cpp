@@ -41,6 +41,7 @@ void CommonCanvas::Awake() {
   LOCALIZE_NUMBER = ChooseLanguage(GetEngine());
   Init();
   LoadTables();
+  ClampRecordToTables();
 
   Resources& res = GetEngine().GetResources();
   auto sprites = [&](std::string_view path, std::vector<Sprite>& out) {
@@ -92,6 +93,21 @@ void CommonCanvas::TenseiDataReset() {
   // The start gold reads bonus total 25 as it stands at the press, before the new run recomputes it.
   tensei_rules::ApplyReset(SaveData::Instance(), Ability::totalAbilityList[25]);
   SaveData::Save();
+}
+
+// The record's own ranges are checked as it loads; what depends on the tables is checked here, so
+// a stored map past the last one (an older table set, a hand-edited file) opens the last map
+// instead of stopping the game.
+void CommonCanvas::ClampRecordToTables() {
+  SaveData& record = SaveData::Instance();
+  const int maps = static_cast<int>(enemyMasterTable.All().size());
+  int last = maps - 1;
+  while (last > 0 && !GetEngine().Scenes().Has(MapSceneName(last))) --last;
+  if (record.nowMapNumber > last && last >= 0) {
+    Log::Warning("SaveData: nowMapNumber " + std::to_string(record.nowMapNumber) + " is past the last map, using " +
+                 std::to_string(last));
+    record.nowMapNumber = last;
+  }
 }
 
 void CommonCanvas::LoadTables() {

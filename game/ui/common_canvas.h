@@ -94,6 +94,7 @@ class CommonCanvas : public Component, public MasterTables {
 
  private:
   void LoadTables();
+  void ClampRecordToTables();
   void BuildSoubiRareRankList();
   std::string nextMapName_;
 };
