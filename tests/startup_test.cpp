@@ -1,8 +1,12 @@
 // Start-up as a player meets it: the title, the start button, "Load" and the first field map, on
 // the headless backend from an empty store.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
+#include <map>
+#include <sstream>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -441,6 +445,137 @@ TEST_F(StartupTest, ATableDataErrorStopsStartUpNamingTableLineAndColumn) {
     EXPECT_EQ(e.table(), "Table/tap - enemy_table");
     EXPECT_EQ(e.line(), 3);
     EXPECT_EQ(e.column(), "MaxStage");
+  }
+}
+
+namespace {
+
+// The shipped tables with one of them changed.
+class EditedTables : public TextResources {
+ public:
+  explicit EditedTables(std::vector<std::filesystem::path> roots) : folder_(std::move(roots)) {}
+  std::optional<std::string> LoadText(std::string_view path) const override {
+    if (auto it = edits.find(std::string(path)); it != edits.end()) return it->second;
+    return folder_.LoadText(path);
+  }
+  std::map<std::string, std::string> edits;
+
+ private:
+  FolderTextResources folder_;
+};
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+std::vector<std::string> SplitCells(const std::string& line) {
+  std::vector<std::string> cells;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = line.find(',', from);
+    cells.push_back(line.substr(from, at - from));
+    if (at == std::string::npos) return cells;
+    from = at + 1;
+  }
+}
+std::string Join(const std::vector<std::string>& parts, char sep) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? std::string(1, sep) : "") + parts[i];
+  return out;
+}
+
+// Table edits: drop a column, set one cell of data row `row`, keep the first `rows` data rows.
+std::string DropColumn(const std::string& table, const std::string& column) {
+  auto lines = SplitLines(table);
+  const auto header = SplitCells(lines[0]);
+  const std::size_t at = static_cast<std::size_t>(std::find(header.begin(), header.end(), column) - header.begin());
+  for (auto& line : lines) {
+    auto cells = SplitCells(line);
+    if (cells.size() == header.size()) cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(at));
+    line = Join(cells, ',');
+  }
+  return Join(lines, '\n') + "\n";
+}
+std::string SetCell(const std::string& table, std::size_t row, const std::string& column, const std::string& value) {
+  auto lines = SplitLines(table);
+  const auto header = SplitCells(lines[0]);
+  auto cells = SplitCells(lines[row + 1]);
+  cells[static_cast<std::size_t>(std::find(header.begin(), header.end(), column) - header.begin())] = value;
+  lines[row + 1] = Join(cells, ',');
+  return Join(lines, '\n') + "\n";
+}
+std::string KeepRows(const std::string& table, std::size_t rows) {
+  auto lines = SplitLines(table);
+  lines.resize(std::min(lines.size(), rows + 1));
+  return Join(lines, '\n') + "\n";
+}
+
+}  // namespace
+
+// Table data the game cannot run on stops start-up with the table, line and column, never a crash
+// or a game that cannot be played.
+TEST_F(StartupTest, BadTablesStopStartUpNamingTableLineAndColumn) {
+  const std::string enemy = "Table/tap - enemy_table", ally = "Table/tap - friend_table",
+                    soubi = "Table/tap - soubi_table", boss = "Table/tap - boss_table",
+                    ability = "Table/tap - ability_table";
+  struct Case {
+    const char* name;
+    std::string table;
+    std::function<std::string(const std::string&)> edit;
+    int line;
+    std::string column;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"no SkillUpCount column", ally, [](auto& t) { return DropColumn(t, "SkillUpCount"); }, 1, "SkillUpCount", "missing"},
+      {"a SkillUpCount of 0", ally, [](auto& t) { return SetCell(t, 2, "SkillUpCount", "0"); }, 4, "SkillUpCount", "outside"},
+      {"no Speed column", ally, [](auto& t) { return DropColumn(t, "Speed"); }, 1, "Speed", "missing"},
+      {"a Speed of 0", ally, [](auto& t) { return SetCell(t, 0, "Speed", "0"); }, 2, "Speed", "above 0"},
+      {"free ally levels", ally, [](auto& t) { return SetCell(t, 1, "GoldAmount", "0"); }, 3, "GoldAmount", "above 0"},
+      {"an ally of no element", ally, [](auto& t) { return SetCell(t, 0, "ZokuseiNumber", "7"); }, 2, "ZokuseiNumber", "outside"},
+      {"no MaxStage column", enemy, [](auto& t) { return DropColumn(t, "MaxStage"); }, 1, "MaxStage", "missing"},
+      {"no HpAmount column", enemy, [](auto& t) { return DropColumn(t, "HpAmount"); }, 1, "HpAmount", "missing"},
+      {"a map of no stages", enemy, [](auto& t) { return SetCell(t, 3, "MaxStage", "0"); }, 5, "MaxStage", "outside"},
+      {"no LimitTime column", boss, [](auto& t) { return DropColumn(t, "LimitTime"); }, 1, "LimitTime", "missing"},
+      {"a boss drop past the equipment", boss, [](auto& t) { return SetCell(t, 0, "Drop2", "9999"); }, 2, "Drop2", "outside"},
+      {"enemies: only a header", enemy, [](auto& t) { return KeepRows(t, 0); }, 0, "", "at least 1"},
+      {"allies: only a header", ally, [](auto& t) { return KeepRows(t, 0); }, 0, "", "at least 1"},
+      {"equipment: only a header", soubi, [](auto& t) { return KeepRows(t, 0); }, 0, "", "at least 1"},
+      {"too few abilities", ability, [](auto& t) { return KeepRows(t, 10); }, 0, "", "at least 50"},
+      {"a rarity past the frames", soubi, [](auto& t) { return SetCell(t, 5, "RareRate", "4"); }, 7, "RareRate", "outside"},
+      {"a bonus total that does not exist", soubi, [](auto& t) { return SetCell(t, 0, "AbilityNumber", "50"); }, 2, "AbilityNumber", "outside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game_.reset();
+    store_ = MemoryPreferenceStore();
+    SaveData::SetStore(&store_);
+    std::unique_ptr<EditedTables> tables;
+    HarnessOptions options;
+    options.install = [&](Engine& e) {
+      InstallGame(e, settings_);
+      tables = std::make_unique<EditedTables>(e.GetResources().Roots());
+      const std::optional<std::string> shipped = FolderTextResources(e.GetResources().Roots()).LoadText(c.table);
+      ASSERT_TRUE(shipped);
+      tables->edits[c.table] = c.edit(*shipped);
+      e.SetService<TextResources>(tables.get());
+    };
+    game_ = std::make_unique<GameHarness>(std::move(options));
+    game_->Boot(kTitleScene);
+    game_->RunFrames(1);
+    try {
+      TapObject("TitleCanvas/StartButton");
+      game_->RunFrames(3);
+      ADD_FAILURE() << "start-up went on";
+    } catch (const TableDataError& e) {
+      EXPECT_EQ(e.table(), c.table);
+      EXPECT_EQ(e.line(), c.line);
+      EXPECT_EQ(e.column(), c.column);
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(c.problem));
+    }
+    game_.reset();
   }
 }
 

@@ -97,7 +97,7 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
 }  // namespace
 
 void ParseTable(std::string_view table, std::string_view raw, bool (*hasColumn)(std::string_view),
-                const std::function<void(int, std::span<const TableCell>)>& onRow) {
+                const std::function<void(int, std::span<const TableCell>)>& onRow, std::vector<std::string>* header) {
   const std::string tableName(table);
   std::string_view view = raw;
   if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);  // editors like to add a BOM
@@ -124,6 +124,7 @@ void ParseTable(std::string_view table, std::string_view raw, bool (*hasColumn)(
     if (!seen.insert(name).second) throw TableDataError(tableName, firstLine, std::string(name), "the column appears twice");
     if (!hasColumn(name)) throw TableDataError(tableName, firstLine, std::string(name), "no property of that name");
   }
+  if (header) header->assign(columns.begin(), columns.end());
 
   std::vector<TableCell> cells;
   cells.reserve(columns.size());
@@ -132,7 +133,9 @@ void ParseTable(std::string_view table, std::string_view raw, bool (*hasColumn)(
     const std::vector<std::string_view> values = Split(line, ',');
     if (values.size() == 1) continue;  // blank line, or nothing to split
     if (values.size() != columns.size()) {
-      Log::Warning("can't load: " + std::string(line));
+      Log::Warning("can't load: " + std::string(line) + " (" + tableName + ", line " +
+                   std::to_string(firstLine + static_cast<int>(i)) + ": " + std::to_string(values.size()) +
+                   " cells, the header has " + std::to_string(columns.size()) + ")");
       continue;
     }
     cells.clear();

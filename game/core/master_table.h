@@ -85,8 +85,10 @@ class MasterRow : public MasterBase {
 namespace table_detail {
 // Splits `text` into header and data lines and calls `onRow` with each well-formed row (its 1-based
 // line and cells in column order). Malformed lines are logged and skipped; header faults throw.
+// `header`, when given, receives the column names.
 void ParseTable(std::string_view table, std::string_view text, bool (*hasColumn)(std::string_view),
-                const std::function<void(int line, std::span<const TableCell>)>& onRow);
+                const std::function<void(int line, std::span<const TableCell>)>& onRow,
+                std::vector<std::string>* header = nullptr);
 }  // namespace table_detail
 
 template <class T>
@@ -98,17 +100,32 @@ class MasterTableBase {
     const std::optional<std::string> text = resources.LoadText(filePath);
     if (!text) throw TableDataError(std::string(filePath), 0, "", "no such text resource");
     std::vector<T> rows;
-    table_detail::ParseTable(filePath, *text, &T::HasColumn, [&](int line, std::span<const TableCell> cells) {
-      T row;
-      try {
-        row.Load(cells);
-      } catch (const FieldError& e) {
-        throw TableDataError(std::string(filePath), line, e.column(), e.what());
-      }
-      rows.push_back(std::move(row));
-    });
+    std::vector<int> lines;
+    std::vector<std::string> header;
+    table_detail::ParseTable(
+        filePath, *text, &T::HasColumn,
+        [&](int line, std::span<const TableCell> cells) {
+          T row;
+          try {
+            row.Load(cells);
+          } catch (const FieldError& e) {
+            throw TableDataError(std::string(filePath), line, e.column(), e.what());
+          }
+          rows.push_back(std::move(row));
+          lines.push_back(line);
+        },
+        &header);
     masters = std::move(rows);
+    lines_ = std::move(lines);
+    header_ = std::move(header);
+    path_ = filePath;
   }
+
+  // What the last load read: the resource path, the header's column names, and the 1-based line
+  // of the resource each row came from (for messages about a row).
+  const std::string& Path() const { return path_; }
+  const std::vector<std::string>& Header() const { return header_; }
+  int LineOf(std::size_t row) const { return row < lines_.size() ? lines_[row] : 0; }
 
   // Rows in file order; row i is what the game calls thing number i. Rows are mutable (some carry
   // working state), the list is not.
@@ -117,6 +134,11 @@ class MasterTableBase {
 
  protected:
   std::vector<T> masters;
+
+ private:
+  std::vector<int> lines_;
+  std::vector<std::string> header_;
+  std::string path_;
 };
 
 }  // namespace orv

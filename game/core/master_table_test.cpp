@@ -98,7 +98,9 @@ TEST_F(MasterTableTest, LinesWithTheWrongCellCountAreLoggedAndSkipped) {
       "a line without a comma\n");
   // Later rows move up: row 1 is the one numbered 2.
   EXPECT_THAT(Numbers(t), ElementsAre(0, 2, 4));
-  EXPECT_THAT(warnings_, ElementsAre("can't load: 1,1,b,extra", "can't load: 3,1"));
+  EXPECT_THAT(warnings_,
+              ElementsAre("can't load: 1,1,b,extra (Table/tap - soubi_table, line 3: 4 cells, the header has 3)",
+                          "can't load: 3,1 (Table/tap - soubi_table, line 5: 2 cells, the header has 3)"));
 }
 
 TEST_F(MasterTableTest, OneColumnTableHasNoRows) {

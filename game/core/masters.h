@@ -148,4 +148,11 @@ ORV_MASTER_TABLE(AbilityMasterTable, AbilityMaster, "Table/tap - ability_table")
 
 #undef ORV_MASTER_TABLE
 
+// What the game needs of its loaded tables before it can be played: every column it reads
+// present, rows where it takes them (and no more than the record's lists hold), and every value
+// it divides by, counts with or indexes by in its range. Throws TableDataError naming the table,
+// the line and the column of the first fault.
+void CheckTablesForPlay(const EnemyMasterTable& enemy, const FriendMasterTable& friends, const SoubiMasterTable& soubi,
+                        const BossMasterTable& boss, const HihouMasterTable& hihou, const AbilityMasterTable& ability);
+
 }  // namespace orv

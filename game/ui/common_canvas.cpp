@@ -133,6 +133,8 @@ void CommonCanvas::LoadTables() {
   for (auto& row : hihouMasterTable.All()) row.SetNames();
   abilityMasterTable.Load(*text);
   for (auto& row : abilityMasterTable.All()) row.SetNames();
+  CheckTablesForPlay(enemyMasterTable, friendMasterTable, soubiMasterTable, bossMasterTable, hihouMasterTable,
+                     abilityMasterTable);
 }
 
 void CommonCanvas::BuildSoubiRareRankList() {
