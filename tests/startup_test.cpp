@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <algorithm>
 #include <map>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/backend/headless/harness.h"
+#include "engine/core/resources.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_widgets.h"
 #include "game/battle/characters.h"
@@ -577,6 +579,36 @@ TEST_F(StartupTest, BadTablesStopStartUpNamingTableLineAndColumn) {
     }
     game_.reset();
   }
+}
+
+// A broken data file stops start-up naming the file, the line and the column.
+TEST_F(StartupTest, ABrokenDataFileStopsStartUpNamingItsFileLineAndColumn) {
+  const std::filesystem::path overlay = std::filesystem::path(::testing::TempDir()) / "orvane-broken-data";
+  for (const char* file : {"Data/map_scenes", "Data/level_sizes", "Data/pools", "Data/tutorial"}) {
+    SCOPED_TRACE(file);
+    std::filesystem::remove_all(overlay);
+    std::filesystem::create_directories((overlay / file).parent_path());
+    std::ofstream(overlay / (std::string(file) + ".json")) << "{\n  \"a\": 1,\n  \"b\": [1, 2,,]\n}\n";
+    game_.reset();
+    store_ = MemoryPreferenceStore();
+    SaveData::SetStore(&store_);
+    HarnessOptions options;
+    options.engine.resourceRoots = {overlay, ORVANE_SOURCE_ASSETS, ORVANE_GENERATED_ASSETS};
+    options.install = [&](Engine& e) { InstallGame(e, settings_); };
+    try {
+      game_ = std::make_unique<GameHarness>(std::move(options));
+      game_->Boot(kTitleScene);
+      game_->RunFrames(1);
+      TapObject("TitleCanvas/StartButton");
+      game_->RunSeconds(2);
+      ADD_FAILURE() << "start-up went on";
+    } catch (const ResourceError& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(std::string(file) + " ("));
+      EXPECT_THAT(e.what(), ::testing::HasSubstr("line 3, column 14"));
+    }
+    game_.reset();
+  }
+  std::filesystem::remove_all(overlay);
 }
 
 TEST_F(StartupTest, EffectsAndDeveloperOperations) {

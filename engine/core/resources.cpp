@@ -62,6 +62,15 @@ std::string Resources::LoadText(std::string_view path) const {
   return ss.str();
 }
 
+nlohmann::json Resources::LoadJson(std::string_view path) const {
+  const fs::path file = ResolveFile(path, {".csv", ".json", ".txt"});
+  try {
+    return nlohmann::json::parse(LoadText(path));
+  } catch (const nlohmann::json::exception& e) {
+    throw ResourceError(std::string(path) + " (" + file.string() + "): " + e.what());
+  }
+}
+
 const SpriteSheet& Resources::LoadSheet(std::string_view path) {
   const std::string key(path);
   if (auto it = sheets_.find(key); it != sheets_.end()) return *it->second;

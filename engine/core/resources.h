@@ -3,6 +3,7 @@
 // in order: hand-made assets first, then the generated ones. Also the ImageId <-> file registry the
 // backends draw from.
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -58,6 +59,9 @@ class Resources : public ImageSource {
   bool HasText(std::string_view path) const;
   // `.csv`, `.json` or `.txt`, tried in that order. Read from disk on every call (tables are read once).
   std::string LoadText(std::string_view path) const;
+  // The text resource parsed as JSON; a syntax error throws ResourceError naming the resource,
+  // its file, and the line and column.
+  nlohmann::json LoadJson(std::string_view path) const;
 
   // `<path>.png` with an optional `<path>.json` frame list; cached, so the reference stays valid
   // for the life of this object.

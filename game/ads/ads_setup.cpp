@@ -21,7 +21,7 @@ void BuildAds(Engine& engine, GameObject& canvasRoot) {
 
 void AddReviewCheck(Engine& engine, int mapNumber) {
   // Asked once the player has found their feet, not over the first start's tutorials.
-  const nlohmann::json data = nlohmann::json::parse(engine.GetResources().LoadText("Data/Ads/review"));
+  const nlohmann::json data = engine.GetResources().LoadJson("Data/Ads/review");
   if (mapNumber == data.at("checkOnMap").get<int>()) engine.CreateObject("ReviewCheck").AddComponent<ReviewCheck>();
 }
 

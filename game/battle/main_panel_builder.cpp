@@ -125,7 +125,7 @@ MainPanel& BuildMainPanel(Engine& engine, GameObject& parent) {
   burst.loop = true;
 
   refs.Object("TapArea").AddComponent<TapArea>().onTap = [&panel] { panel.TapDamage(); };
-  const nlohmann::json pools = nlohmann::json::parse(engine.GetResources().LoadText("Data/pools"));
+  const nlohmann::json pools = engine.GetResources().LoadJson("Data/pools");
   const nlohmann::json config = pools.value("MainPanel", nlohmann::json::object());
   auto pool = [&](const char* path) -> DamageTextPool& { return refs.Object(path).AddComponent<DamageTextPool>(); };
   panel.damageTextPool = &pool("DamageTextPool");

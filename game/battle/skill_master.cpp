@@ -233,7 +233,7 @@ void AddAura(Engine& engine, LayoutRefs& refs, const std::string& path, const nl
 }  // namespace
 
 void SetUpSkillMaster(Engine& engine, SkillMaster& master, GameObject& battleNode) {
-  const nlohmann::json data = nlohmann::json::parse(engine.GetResources().LoadText("Data/skills"));
+  const nlohmann::json data = engine.GetResources().LoadJson("Data/skills");
   const auto& rows = data.at("skillList");
   master.skillList.assign(rows.size(), Skill{});
   for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -33,7 +33,7 @@ constexpr TileKind kTiles[] = {
 };
 
 nlohmann::json MapScenes(Engine& engine) {
-  return nlohmann::json::parse(engine.GetResources().LoadText("Data/map_scenes"));
+  return engine.GetResources().LoadJson("Data/map_scenes");
 }
 
 Vec2 ReadVec2(const nlohmann::json& j) { return {j.at(0).get<float>(), j.at(1).get<float>()}; }
@@ -151,7 +151,7 @@ void BuildFieldMap(Engine& engine, int mapNumber) {
   const nlohmann::json& field = scenes.at("field");
   const nlohmann::json& sceneEntry = scenes.at("maps").at(static_cast<std::size_t>(mapNumber));
   const nlohmann::json map =
-      nlohmann::json::parse(engine.GetResources().LoadText("Data/Field/Map" + std::to_string(mapNumber)));
+      engine.GetResources().LoadJson("Data/Field/Map" + std::to_string(mapNumber));
 
   GameObject& controller = engine.CreateObject("GameMaster");
   GameMaster& master = controller.AddComponent<GameMaster>();

@@ -63,7 +63,7 @@ std::vector<Sprite> Sheet(Engine& engine, const std::string& path) {
 Vec2 ReadVec2(const nlohmann::json& j) { return {j.at(0).get<float>(), j.at(1).get<float>()}; }
 
 nlohmann::json TaisenData(Engine& engine) {
-  return nlohmann::json::parse(engine.GetResources().LoadText("Data/Field/Taisen"));
+  return engine.GetResources().LoadJson("Data/Field/Taisen");
 }
 
 GameObject& Placed(Engine& engine, std::string name, Vec2 at, GameObject* parent = nullptr) {
@@ -210,7 +210,7 @@ void AddTaisenOpen(Engine& engine, int mapNumber) {
 
 void BuildTaisenScene(Engine& engine) {
   RegisterTaisenTemplates(engine);
-  const nlohmann::json scenes = nlohmann::json::parse(engine.GetResources().LoadText("Data/map_scenes"));
+  const nlohmann::json scenes = engine.GetResources().LoadJson("Data/map_scenes");
   const nlohmann::json& field = scenes.at("field");
   const nlohmann::json data = TaisenData(engine);
 

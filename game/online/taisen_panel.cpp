@@ -331,7 +331,7 @@ TaisenPanel& BuildTaisenPanel(Engine& engine, GameObject& node) {
   panel.friendBG = &ui.Object("FriendBG");
   ui.Object("Boss/TapArea").AddComponent<TapArea>().onTap = [&panel] { panel.TapDamage(); };
 
-  const nlohmann::json pools = nlohmann::json::parse(engine.GetResources().LoadText("Data/pools"));
+  const nlohmann::json pools = engine.GetResources().LoadJson("Data/pools");
   const nlohmann::json config = pools.value("TaisenPanel", nlohmann::json::object());
   auto pool = [&](const char* path, const char* key, const char* prefab) {
     auto& p = ui.Object(path).AddComponent<DamageTextPool>();

@@ -133,7 +133,7 @@ void InstallGame(Engine& engine, GameSettings& settings) {
   engine.Scenes().Register(std::string(kTitleScene), BuildTitleScene);
   engine.Scenes().Register(std::string(kLoadScene), BuildLoadScene);
   engine.Scenes().Register(TaisenKakuninPanel::kTaisenScene, BuildTaisenScene);
-  const nlohmann::json data = nlohmann::json::parse(engine.GetResources().LoadText("Data/map_scenes"));
+  const nlohmann::json data = engine.GetResources().LoadJson("Data/map_scenes");
   const int maps = static_cast<int>(data.at("maps").size());
   for (int m = 0; m < maps; ++m)
     engine.Scenes().Register(CommonCanvas::MapSceneName(m), [m](Engine& e) { BuildMapScene(e, m); });

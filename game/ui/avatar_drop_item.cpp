@@ -93,7 +93,7 @@ bool GrantAvatar(int avatarNum) {
 void InstallAvatarDropItems(Engine& engine) {
   FieldItemHooks* hooks = &InstallFieldItemHooks(engine);
   // Which group each pickup draws from is data, by its number.
-  const nlohmann::json data = nlohmann::json::parse(engine.GetResources().LoadText("Data/avatar_items"));
+  const nlohmann::json data = engine.GetResources().LoadJson("Data/avatar_items");
   std::vector<int> groups = data.at("groupOfItem").get<std::vector<int>>();
   hooks->avatarDropItem = [groups](GameObject& item, int number) {
     auto& drop = item.AddComponent<AvatarDropItem>();

@@ -95,7 +95,7 @@ GameObject& BuildTutorialPrefab(Engine& engine, GameObject* parent) {
   const int language = CommonCanvas::LOCALIZE_NUMBER;
   static constexpr const char* kLanguageKeys[] = {"ja", "en", "zh", "ko"};
   const char* key = kLanguageKeys[language >= 0 && language < 4 ? language : 1];
-  const nlohmann::json data = nlohmann::json::parse(engine.GetResources().LoadText("Data/tutorial"));
+  const nlohmann::json data = engine.GetResources().LoadJson("Data/tutorial");
   GameObject& pages = ui.Object("ChildPanel/Pages");
   for (const nlohmann::json& page : data.at("pages")) {
     LayoutRefs p = LoadLayoutRefs(engine, "Layout/Dialog/TutorialPage", &pages);

@@ -79,7 +79,7 @@ FooterMenu2& BuildFooterMenu2(Engine& engine, GameObject& node) {
   const auto& selectSize = ui.Data().at("selectSlotSize");
 
   SoubiSlot::nowSelectSlotNumber = 0;  // not saved: every start begins on the first slot
-  const nlohmann::json slots = nlohmann::json::parse(engine.GetResources().LoadText("Data/soubi_slots"));
+  const nlohmann::json slots = engine.GetResources().LoadJson("Data/soubi_slots");
   for (std::size_t s = 0; s < menu.soubiSlotList.size(); ++s) {
     const std::string path = "Slots/Slot" + std::to_string(s);
     SoubiSlot& slot = ui.Object(path).AddComponent<SoubiSlot>();

@@ -232,7 +232,7 @@ void BuildFooterMenu0(Engine& engine, FooterMenu0& menu) {
   menu.selectLevelButtonText = &ui.Get<UiText>("SelectLevelButton/Label");
   ui.Button("SelectLevelButton", [&menu] { menu.PressOpenSelectLevelButton(); });
   menu.SelectLevelPanel = &ui.Object("SelectLevelPanel");
-  const nlohmann::json sizes = nlohmann::json::parse(engine.GetResources().LoadText("Data/level_sizes"));
+  const nlohmann::json sizes = engine.GetResources().LoadJson("Data/level_sizes");
   const auto& values = sizes.at("levelUpTaniList");
   for (std::size_t i = 0; i < values.size(); ++i) {
     const int value = values[i].get<int>();
@@ -296,7 +296,7 @@ void BuildFooterMenu5(Engine& engine, FooterMenu5& menu) {
   LayoutRefs ui = LoadLayoutRefs(engine, "Layout/Footer/Menu5", &menu.Object());
   menu.contentParent = &ui.Object("List/Content");
   menu.closedOfferHeight = ui.Number("closedOfferHeight");
-  const nlohmann::json shop = nlohmann::json::parse(engine.GetResources().LoadText("Data/crystal_shop"));
+  const nlohmann::json shop = engine.GetResources().LoadJson("Data/crystal_shop");
   const char* rows[3] = {"List/Content/GoldRow", "List/Content/SkillRow", "List/Content/GatyaRow"};
   for (std::size_t i = 0; i < 3; ++i) {
     menu.useAmountList[i] = shop.at("useAmountList").at(i).get<int>();
