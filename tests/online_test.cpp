@@ -44,6 +44,13 @@ const std::string kPost = kBase + "/Orvane/userdata_post.php";
 const std::string kTaisen = kBase + "/Orvane/taisendata_get.php";
 const std::string kRank = kBase + "/Orvane/myRanking_get.php";
 const std::string kRanking = kBase + "/Orvane/rankingdata_get.php";
+
+std::string Repeat(std::string_view s, int n) {
+  std::string out;
+  out.reserve(s.size() * static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
 const std::string kResult = kBase + "/Orvane/taisendata_post.php";
 
 std::map<std::string, std::string> DecodeForm(const std::string& body) {
@@ -193,6 +200,11 @@ TEST_F(OnlineTest, OnlyAReadableRecordWithAClockCountsAsTheServersRecord) {
       {"error page", text("<html>502</html>", 502), false},
       {"empty array", text("[]"), false},
       {"record without clock", text(R"([{"uid":"x","name":"A"}])"), false},
+      // The record keeps server seconds in 32 bits; a clock past them would overflow every timer.
+      {"clock at the int64 maximum", text(R"([{"uid":"x","name":"A","nowtime":9223372036854775807}])"), false},
+      {"clock past int64", text(R"([{"uid":"x","name":"A","nowtime":18446744073709551615}])"), false},
+      {"clock past 2038", text(R"([{"uid":"x","name":"A","nowtime":2147483648}])"), false},
+      {"clock as a huge float", text(R"([{"uid":"x","name":"A","nowtime":1e300}])"), false},
       {"record", text(R"([{"uid":"x","name":"A","tenseicount":"2","nowtime":1900000000}])"), true},
   };
   for (const Case& c : cases) {
@@ -375,7 +387,9 @@ TEST_F(OnlineTest, FailedRankingFetchesLeaveThePanelAsItWasAndTryAgainNextTime) 
   for (const Case& c : {Case{"rank unreachable", std::nullopt, "[]", false, false},
                         Case{"rank not a number", "<html>", "[]", false, false},
                         Case{"list unreachable", "2", std::nullopt, true, true},
-                        Case{"list unreadable", "2", "{\"oops\":1}", true, true}}) {
+                        Case{"list unreadable", "2", "{\"oops\":1}", true, true},
+                        Case{"list nested past any record", "2", std::string(200000, '[') + std::string(200000, ']'), true, true},
+                        Case{"list of a million empty records", "2", "[{}" + Repeat(",{}", 1000000) + "]", true, true}}) {
     SCOPED_TRACE(c.name);
     Launch();
     StartToCanvas();
@@ -389,6 +403,7 @@ TEST_F(OnlineTest, FailedRankingFetchesLeaveThePanelAsItWasAndTryAgainNextTime) 
     EXPECT_EQ(errors_.size(), c.logged ? 1u : 0u);
     EXPECT_FALSE(Ranking().myRankingContent->Object().ActiveSelf());
     for (RankingContent* row : Ranking().rankList) EXPECT_FALSE(row->Object().ActiveSelf());
+    EXPECT_TRUE(Ranking().failedText->ActiveSelf()) << "the player is told, not left with a blank panel";
     CommonCanvas::s_CommonCanvas->dialogPanel->CloseDialogPanel();
     CommonCanvas::s_CommonCanvas->dialogPanel->OpenRankingPanel();
     game_->RunFrames(3);
@@ -402,6 +417,7 @@ TEST_F(OnlineTest, FailedRankingFetchesLeaveThePanelAsItWasAndTryAgainNextTime) 
   EXPECT_TRUE(RankingPanel::isGotContent);
   EXPECT_TRUE(Ranking().myRankingContent->Object().ActiveSelf());
   EXPECT_FLOAT_EQ(Ranking().list->ContentHeight(), 6);
+  EXPECT_FALSE(Ranking().failedText->ActiveSelf());
 }
 
 TEST_F(OnlineTest, OpponentResultsCountOnTheOpponentsCurrentRecord) {

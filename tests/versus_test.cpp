@@ -158,7 +158,7 @@ TEST_F(VersusTest, PaidEntryNeedsTenCrystalsAndAFailedFetchPaysNothing) {
   OpenDialog();
   Tap(std::string(kDialog) + "CoolDownBG/CoolButton");
   game_->RunFrames(3);
-  EXPECT_TRUE(Shown(std::string(kDialog) + "LoadingPanel"));
+  EXPECT_FALSE(Shown(std::string(kDialog) + "LoadingPanel")) << "\"Connecting…\" would show through";
   EXPECT_TRUE(Shown(std::string(kDialog) + "ErrorPanel"));
   EXPECT_EQ(SaveData::Instance().crystal, 10);
   EXPECT_EQ(SaveData::Instance().taisenPlayTime, 2000000000);

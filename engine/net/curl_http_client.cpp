@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -17,11 +18,6 @@ void GlobalInitOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
 }  // namespace
 
 struct CurlHttpClient::Impl {
@@ -30,8 +26,22 @@ struct CurlHttpClient::Impl {
     curl_slist* headers = nullptr;
     std::shared_ptr<HttpRequest> request;
     std::string body;
+    std::size_t maxBody = 0;
+    bool tooLarge = false;
     char error[CURL_ERROR_SIZE] = {};
   };
+
+  // Keeps the body up to the cap; past it, refuses the bytes, which ends the transfer.
+  static std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    if (n > t->maxBody - t->body.size()) {
+      t->tooLarge = true;
+      return 0;
+    }
+    t->body.append(data, n);
+    return n;
+  }
 
   CURLM* multi = nullptr;
   CurlHttpOptions options;
@@ -75,8 +85,11 @@ void CurlHttpClient::Send(std::shared_ptr<HttpRequest> request) {
   t->request = std::move(request);
   CURL* e = t->easy;
   curl_easy_setopt(e, CURLOPT_URL, t->request->url.c_str());
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &AppendBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->body);
+  t->maxBody = impl_->options.maxAnswerBytes;
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::AppendBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  // A body announced larger than the cap is refused before any of it is read.
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBody));
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
   curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -116,7 +129,10 @@ void CurlHttpClient::BeginFrame() {
     std::unique_ptr<Impl::Transfer> t = std::move(*it);
     impl_->transfers.erase(it);
     HttpResponse& r = t->request->response;
-    if (result != CURLE_OK) {
+    if (t->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+      r.networkError = true;
+      r.error = "answer larger than " + std::to_string(t->maxBody) + " bytes";
+    } else if (result != CURLE_OK) {
       r.networkError = true;
       r.error = t->error[0] ? t->error : curl_easy_strerror(result);
     } else {

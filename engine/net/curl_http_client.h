@@ -1,6 +1,7 @@
 #pragma once
 // The real HTTP client: one libcurl multi handle, driven once per frame from the engine's frame
 // hook on the game thread, so completions land there with no threads of our own.
+#include <cstddef>
 #include <memory>
 
 #include "engine/core/hooks.h"
@@ -14,6 +15,9 @@ struct CurlHttpOptions {
   // A hanging server must not hang a sequence: past either limit the request is a network failure.
   long connectTimeoutMs = 10'000;
   long totalTimeoutMs = 30'000;
+  // An answer past this size is cut off and fails the request: the game's largest answer (a
+  // ranking list) is some tens of kilobytes, and a body is held in memory whole.
+  std::size_t maxAnswerBytes = 1 << 20;
 };
 
 class CurlHttpClient : public HttpClient, public FrameHook {

@@ -23,7 +23,7 @@ class Engine;
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpResponse {
-  bool networkError = false;  // no answer at all: no connection, timeout, refused, reset
+  bool networkError = false;  // no usable answer: no connection, timeout, refused, reset, too large
   long status = 0;            // the HTTP status when there was an answer
   std::string text;           // the answer's body
   std::string error;          // what went wrong, for the log

@@ -3,12 +3,15 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -197,6 +200,131 @@ TEST(CurlHttpClient, ASilentServerTimesOutAsANetworkFailure) {
   ASSERT_TRUE(Await(h, *request, 5));
   EXPECT_TRUE(request->response.networkError);
   EXPECT_EQ(h.engine().Service<HttpClient>(), static_cast<HttpClient*>(&InstallCurlHttpClient(h.engine())));
+}
+
+// A server that reads the request and then runs `behave` on the connection until told to stop.
+class MisbehavingServer {
+ public:
+  using Behaviour = std::function<void(int fd, const std::atomic<bool>& stop)>;
+  explicit MisbehavingServer(Behaviour behave) : behave_(std::move(behave)) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd_, 4);
+    socklen_t len = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] {
+      const int c = accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      std::string in;
+      char buf[4096];
+      while (in.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = recv(c, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        in.append(buf, static_cast<std::size_t>(n));
+      }
+      behave_(c, stop_);
+      close(c);
+    });
+  }
+  ~MisbehavingServer() {
+    stop_ = true;
+    shutdown(fd_, SHUT_RDWR);
+    close(fd_);
+    thread_.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/Orvane/rankingdata_get.php"; }
+
+ private:
+  Behaviour behave_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+};
+
+bool SendAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+long PeakRssKb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+// Answers that would exhaust the game if taken whole: each ends as a failure the caller hears of,
+// holding no more than the cap, and every frame stays short (the longest is printed, not judged).
+TEST(CurlHttpClient, AMisbehavingServerCannotExhaustTheGame) {
+  constexpr std::size_t kCap = 256 * 1024;
+  const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+  struct Case {
+    const char* name;
+    MisbehavingServer::Behaviour behave;
+    const char* error;  // part of the reported failure
+  };
+  const Case cases[] = {
+      {"an endless body without a length",
+       [&](int fd, const std::atomic<bool>& stop) {
+         std::string chunk(64 * 1024, '{');
+         if (!SendAll(fd, head)) return;
+         while (!stop && SendAll(fd, chunk)) {
+         }
+       },
+       "larger than"},
+      {"a length of two gigabytes announced",
+       [&](int fd, const std::atomic<bool>& stop) {
+         std::string chunk(64 * 1024, ' ');
+         if (!SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n")) return;
+         while (!stop && SendAll(fd, chunk)) {
+         }
+       },
+       "larger than"},
+      {"deep nesting past the cap",
+       [&](int fd, const std::atomic<bool>& stop) {
+         if (!SendAll(fd, head)) return;
+         for (int i = 0; i < 64 && !stop; ++i)
+           if (!SendAll(fd, std::string(32 * 1024, '['))) return;
+       },
+       "larger than"},
+      {"an endless trickle",
+       [&](int fd, const std::atomic<bool>& stop) {
+         if (!SendAll(fd, head)) return;
+         while (!stop && SendAll(fd, "[")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+       },
+       "timed out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MisbehavingServer server(c.behave);
+    GameHarness h;
+    InstallCurlHttpClient(h.engine(), {.connectTimeoutMs = 500, .totalTimeoutMs = 1500, .maxAnswerBytes = kCap});
+    const long rssBefore = PeakRssKb();
+    auto request = HttpGet(h.engine(), server.Url());
+    double longestFrameMs = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!request->IsDone() && std::chrono::steady_clock::now() < until) {
+      const auto t0 = std::chrono::steady_clock::now();
+      h.RunFrames(1);
+      longestFrameMs = std::max(longestFrameMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_TRUE(request->response.networkError);
+    EXPECT_FALSE(request->response.Ok());
+    EXPECT_NE(request->response.error.find(c.error), std::string::npos) << request->response.error;
+    EXPECT_LE(request->response.text.size(), kCap);
+    EXPECT_LT(PeakRssKb() - rssBefore, 64 * 1024) << "kilobytes more at the peak";
+    std::printf("  %s: longest frame %.1f ms\n", c.name, longestFrameMs);
+  }
 }
 
 TEST(FakeHttpClient, AnswersOnTheNextFrameByAddressAndHoldsOnRequest) {

@@ -102,8 +102,9 @@ Sequence BackendMaster::GetMyDataSequence() {
   if (loadRequested_) co_return;
   loadRequested_ = true;
   auto record = FirstRecord(request->response);
-  // A record without the server clock would start the game in 1970: no better than no record.
-  if (record && record->nowtime > 0) {
+  // A record without the server clock would start the game in 1970: no better than no record. The
+  // record keeps server seconds in 32-bit fields, so a clock past them is no clock either.
+  if (record && record->nowtime > 0 && record->nowtime <= kLatestServerTime) {
     userData = std::move(*record);
     isServerDataGot = true;
   } else {
@@ -164,9 +165,11 @@ void BackendMaster::GetMyJyuni() { StartSequence(GetMyJyuniSequence()); }
 Sequence BackendMaster::GetMyJyuniSequence() {
   auto request = HttpGet(GetEngine(), myJyuni_url + "?are=" + std::to_string(SaveData::Instance().preStageCount));
   co_await request;
-  if (!request->response.Ok()) co_return;
-  const auto rank = ParseInt32(request->response.text);
-  if (!rank || *rank < 0) co_return;
+  const auto rank = request->response.Ok() ? ParseInt32(request->response.text) : std::nullopt;
+  if (!rank || *rank < 0) {
+    if (RankingPanel* panel = TheRankingPanel()) panel->FetchFailed();
+    co_return;
+  }
   myJyuni = *rank;
   co_await GetRankingDataSequence();
 }
@@ -178,11 +181,13 @@ Sequence BackendMaster::GetRankingDataSequence() {
   co_await request;
   if (!request->response.Ok()) {
     Log::Error(request->response.error);
+    if (RankingPanel* panel = TheRankingPanel()) panel->FetchFailed();
     co_return;
   }
   auto list = ParseSeverUserDataArray(request->response.text);
   if (!list) {
     Log::Error("ranking: unreadable answer");
+    if (RankingPanel* panel = TheRankingPanel()) panel->FetchFailed();
     co_return;
   }
   rankingList = std::move(*list);

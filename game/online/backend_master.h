@@ -18,6 +18,8 @@ class BackendMaster : public Component {
   static inline BackendMaster* s_BackEndMaster = nullptr;
   static inline bool isServerDataGot = false;
   static constexpr const char* kDefaultServer = "http://127.0.0.1:8080";
+  // The latest server clock the game can keep (its record holds server seconds as 32-bit ints).
+  static constexpr std::int64_t kLatestServerTime = 2147483647;
 
   Ref<GameObject> loadCanvas;  // the title's loading cover
 

@@ -53,8 +53,14 @@ std::vector<int> RankingPanel::Ranks(const std::vector<SeverUserData>& list, std
   return ranks;
 }
 
+void RankingPanel::FetchFailed() {
+  const bool rowsShown = std::any_of(rankList.begin(), rankList.end(), [](RankingContent* row) { return row->Object().ActiveSelf(); });
+  if (failedText) failedText->SetActive(!rowsShown);
+}
+
 void RankingPanel::ChildInit() {
   isGotContent = true;
+  if (failedText) failedText->SetActive(false);
   BackendMaster* backend = BackendMaster::s_BackEndMaster;
   const SaveData& r = SaveData::Instance();
   SeverUserData me;
@@ -104,6 +110,7 @@ RankingPanel& BuildRankingPanel(Engine& engine, GameObject& host, DialogPanel& d
   RankingPanel& panel = ui.Root().AddComponent<RankingPanel>();
   panel.list = &ui.Get<UiScrollView>("List");
   panel.contentParent = &ui.Object("List/Content");
+  panel.failedText = &ui.Object("FailedText");
   ui.Button("Close", [&dialogs] { dialogs.CloseDialogPanel(); });
 
   LayoutRefs mine = LoadLayoutRefs(engine, "Layout/Online/RankingRow", &ui.Object("MyRow"));

@@ -37,10 +37,13 @@ class RankingPanel : public DialogParent {
   UiScrollView* list = nullptr;
   RankingContent* myRankingContent = nullptr;
   std::vector<RankingContent*> rankList;
+  GameObject* failedText = nullptr;  // shown when a fetch failed and no rows are up
 
   void Init() override;
   // The ranking has arrived (BackendMaster).
   void ChildInit();
+  // The rank or the ranking could not be fetched (no answer, a timeout, an unreadable answer).
+  void FetchFailed();
   void SetParentHeight(int c);
 
   // The competition rank of each of the first `rows` records: a record with the same reincarnation

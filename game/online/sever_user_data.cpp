@@ -4,6 +4,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "game/core/json_limits.h"
+
 namespace orv {
 
 namespace {
@@ -81,6 +83,10 @@ FormFields SeverUserData::SummaryForm() const {
 }
 
 std::optional<std::vector<SeverUserData>> ParseSeverUserDataArray(std::string_view text) {
+  // Records are two levels deep and the longest list is a ranking of some hundred rows: anything
+  // far past that is refused before the parser spends time and memory on it.
+  const JsonShape shape = MeasureJson(text, kMaxAnswerDepth);
+  if (shape.depth > kMaxAnswerDepth || shape.values > kMaxAnswerValues) return std::nullopt;
   const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!doc.is_array()) return std::nullopt;
   std::vector<SeverUserData> out;
@@ -101,10 +107,17 @@ std::optional<std::vector<SeverUserData>> ParseSeverUserDataArray(std::string_vi
       d.textsGiven |= 1u << i;
     }
     if (const auto it = item.find("nowtime"); it != item.end() && !it->is_null()) {
-      if (it->is_number_integer()) {
+      // Saturated, never wrapped: the caller decides whether such a clock is usable.
+      constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+      if (it->is_number_unsigned()) {
+        const auto v = it->get<std::uint64_t>();
+        d.nowtime = v > static_cast<std::uint64_t>(kMax) ? kMax : static_cast<std::int64_t>(v);
+      } else if (it->is_number_integer()) {
         d.nowtime = it->get<std::int64_t>();
-      } else if (it->is_number_unsigned() || it->is_number_float()) {
-        d.nowtime = static_cast<std::int64_t>(it->get<double>());
+      } else if (it->is_number_float()) {
+        const double v = it->get<double>();
+        if (!(v > -9.2e18 && v < 9.2e18)) return std::nullopt;
+        d.nowtime = static_cast<std::int64_t>(v);
       } else {
         return std::nullopt;
       }

@@ -2,6 +2,7 @@
 // One player's record as the game server knows it, in both directions: the summary the game posts
 // and the records it reads back (its own, opponents, ranking rows).
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,8 +55,13 @@ struct SeverUserData {
 // optional sign, digits, nothing else, in range.
 std::optional<int> ParseInt32(std::string_view text);
 
+// Answers are far smaller and flatter than this; past it they are refused before parsing.
+inline constexpr int kMaxAnswerDepth = 8;
+inline constexpr std::size_t kMaxAnswerValues = 20'000;
+
 // A JSON array of records. nullopt when the text is not one: not JSON, not an array, an element
 // that is not an object, a text field or `nowtime` of the wrong type.
+// Nesting deeper than kMaxAnswerDepth or more than kMaxAnswerValues values is refused unparsed.
 std::optional<std::vector<SeverUserData>> ParseSeverUserDataArray(std::string_view text);
 
 }  // namespace orv

@@ -63,6 +63,7 @@ void TaisenKakuninPanel::Update() {
       TaisenDataGot();
       break;
     case 2:
+      SetShown(loadingPanel, false);  // its text would show through the failure message
       SetShown(errorPanel, true);
       isTaisenDataGetBoolInt = 0;
       break;
