@@ -126,6 +126,9 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
       if (!needValue()) return false;
       if (value.empty()) return bad("expected an id");
       (flag == "--ad-app-id" ? out.adAppId : flag == "--ad-banner-id" ? out.adBannerId : out.adInterstitialId) = value;
+    } else if (flag == "--max-answer-kb") {
+      if (!needValue()) return false;
+      if (!toInt(value, 16, 1 << 20, out.maxAnswerKb)) return bad("expected a size in KiB (16 or more)");
     } else if (flag == "--dev") {
       out.dev = true;
     } else if (flag == "--seed") {
@@ -168,6 +171,7 @@ std::string appUsage(const std::string& program) {
                        (default: $ORVANE_SERVER_URL, else http://127.0.0.1:8080)
   --store-url URL      the store page shared and opened by the review prompt
                        (default: $ORVANE_STORE_URL, else the game's own page)
+  --max-answer-kb N    the largest server answer taken, in KiB (default 1024)
   --ad-app-id ID --ad-banner-id ID --ad-interstitial-id ID
                        ad service ids (the desktop house ads accept any)
   --sample game|engine|backend

@@ -32,6 +32,7 @@ struct AppOptions {
   // The store link page (--store-url, else $ORVANE_STORE_URL, else the game's default) and the ad ids.
   std::string storeUrl;
   std::string adAppId, adBannerId, adInterstitialId;  // empty: the game's defaults
+  int maxAnswerKb = 0;  // the largest server answer taken, in KiB (--max-answer-kb); 0: the game's default
   bool help = false;
   bool version = false;
 };

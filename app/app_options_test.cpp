@@ -62,6 +62,8 @@ TEST(AppOptions, ServerAddressFromFlagThenEnvironmentThenLoopback) {
   setenv("ORVANE_SERVER_URL", "https://env.example:9443", 1);
   EXPECT_EQ(parse({}).serverUrl, "https://env.example:9443");
   EXPECT_EQ(parse({"--server=http://10.0.0.2:8080"}).serverUrl, "http://10.0.0.2:8080");
+  EXPECT_EQ(parse({}).maxAnswerKb, 0);
+  EXPECT_EQ(parse({"--max-answer-kb", "4096"}).maxAnswerKb, 4096);
   unsetenv("ORVANE_SERVER_URL");
 }
 
@@ -117,6 +119,7 @@ TEST(AppOptions, BadInputIsRefusedWithAReason) {
                         Case{{"--script"}, "--script needs a value"},
                         Case{{"--server", "example.org"}, "--server: expected an http:// or https:// address, got \"example.org\""},
                         Case{{"--server", "ftp://x"}, "--server: expected an http:// or https:// address, got \"ftp://x\""},
+                        Case{{"--max-answer-kb", "1"}, "--max-answer-kb: expected a size in KiB (16 or more), got \"1\""},
                         Case{{"--store-url", "store"}, "--store-url: expected an http:// or https:// address, got \"store\""},
                         Case{{"--seed", "-1"}, "--seed: expected a whole number, got \"-1\""},
                         Case{{"--seed", "7s"}, "--seed: expected a whole number, got \"7s\""},

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
       game.settings.dev = options.dev;
       game.seed = options.seed;
       game.settings.serverUrl = options.serverUrl;
+      if (options.maxAnswerKb > 0) game.settings.maxAnswerBytes = static_cast<std::size_t>(options.maxAnswerKb) * 1024;
       if (!options.storeUrl.empty()) game.settings.storeUrl = options.storeUrl;
       if (!options.adAppId.empty()) game.settings.adAppId = options.adAppId;
       if (!options.adBannerId.empty()) game.settings.adBannerId = options.adBannerId;

@@ -18,7 +18,8 @@ int RunGame(Backend& backend, GameRunOptions options) {
     engineOptions.resourceRoots = options.resourceRoots;
     engineOptions.randomSeed = options.seed;
     Engine engine(backend, engineOptions);
-    InstallCurlHttpClient(engine);  // the game server; tests install their own client or none
+    // The game server; tests install their own client or none.
+    InstallCurlHttpClient(engine, {.maxAnswerBytes = options.settings.maxAnswerBytes});
     InstallGame(engine, options.settings);
     engine.Scenes().LoadSceneImmediately(kTitleScene);
     engine.Run();

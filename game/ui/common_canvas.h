@@ -3,6 +3,7 @@
 // run. It loads the tables, builds the fighters' numbers and is the hub through which every part
 // reaches the tables, the sprite lists, the language and the member components.
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class TextResources;
 struct GameSettings {
   bool dev = false;  // developer operations of the canvas
   std::string serverUrl = "http://127.0.0.1:8080";  // the game server's base address
+  // The largest server answer taken; the largest real one (a ranking) is some tens of KiB.
+  std::size_t maxAnswerBytes = 1 << 20;
   // The store link page, opened by the review prompt and attached to shares.
   std::string storeUrl = "https://orvane-rush.example/BrenwickGame/redirect_orvane.html";
   // Ad service ids (the desktop house ads accept any).
