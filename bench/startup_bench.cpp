@@ -61,6 +61,30 @@ void BM_HeroInit(benchmark::State& state) {
 }
 BENCHMARK(BM_HeroInit)->Unit(benchmark::kMicrosecond);
 
+// Replaying a fighter's levels from level 0, up to the top of the int range.
+void BM_ReplaySteps(benchmark::State& state) {
+  const int levels = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    DamageSet damage{0, 9.1f}, price{0, 50.1f};
+    level_steps::ReplaySteps(levels, level_steps::HeroRates(0), damage, price);
+    benchmark::DoNotOptimize(damage);
+    benchmark::DoNotOptimize(price);
+  }
+}
+BENCHMARK(BM_ReplaySteps)->Arg(1000)->Arg(kLevel)->Arg(2147483647)->Unit(benchmark::kMicrosecond);
+
+// The MAX offer with more gold than anything costs and no size limit: bounded by the int range.
+void BM_PriceEndlessGold(benchmark::State& state) {
+  LevelUpContent offer;
+  for (auto _ : state) {
+    offer = level_steps::PriceLevelUp(0, DamageSet(0, 9.1f), DamageSet(0, 50.1f), DamageSet(1e9f, 999), 2147483647,
+                                      level_steps::HeroRates(0));
+    benchmark::DoNotOptimize(offer);
+  }
+  state.counters["levels"] = offer.levelCount;
+}
+BENCHMARK(BM_PriceEndlessGold)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
