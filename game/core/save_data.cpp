@@ -295,7 +295,8 @@ namespace {
 // Nesting the record never has; deeper means damage, and the parser's recursion is not risked.
 constexpr int kMaxRecordDepth = 8;
 
-// UTF-8 code points of `s`, cut after the first `n`.
+}  // namespace
+
 bool CutToCodePoints(std::string& s, std::size_t n) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -307,8 +308,6 @@ bool CutToCodePoints(std::string& s, std::size_t n) {
   }
   return false;
 }
-
-}  // namespace
 
 bool SaveData::FromJson(std::string_view text, std::string& why) {
   if (MeasureJson(text, kMaxRecordDepth).depth > kMaxRecordDepth) {

@@ -196,6 +196,9 @@ class SaveData : public SavableSingleton<SaveData> {
   static void ForEachField(Self& s, V&& v);
 };
 
+// Cuts a UTF-8 text after its first `n` code points; true when anything was cut.
+bool CutToCodePoints(std::string& s, std::size_t n);
+
 // A stored record text read and checked completely without touching the record in play: for the
 // loader and for importing a record. `record` is set when the text is a readable record (its
 // clamped values applied); otherwise `error` says why not.

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/core/json_limits.h"
+#include "game/core/save_data.h"
 
 namespace orv {
 
@@ -106,6 +107,8 @@ std::optional<std::vector<SeverUserData>> ParseSeverUserDataArray(std::string_vi
       }
       d.textsGiven |= 1u << i;
     }
+    // Other players' names are shown in labels: no longer than the game lets anyone type one.
+    CutToCodePoints(d.name, SaveData::kMaxHeroNameChars);
     if (const auto it = item.find("nowtime"); it != item.end() && !it->is_null()) {
       // Saturated, never wrapped: the caller decides whether such a clock is usable.
       constexpr auto kMax = std::numeric_limits<std::int64_t>::max();

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <string>
+
 #include <set>
 
 #include "game/online/password_generator.h"
@@ -59,12 +63,25 @@ TEST(SeverUserData, ReadsTextsAndTheServerClock) {
   EXPECT_EQ((*list)[0].tenseicount, "3");
   EXPECT_EQ((*list)[0].nowtime, 1700000000);
   EXPECT_EQ((*list)[0].battle, "");
+
+  // A name past what anyone can type is cut; a clock past int64 saturates instead of wrapping.
+  std::string longName;
+  for (int i = 0; i < 5000; ++i) longName += "勇";
+  list = ParseSeverUserDataArray("[{\"name\":\"" + longName + "\",\"nowtime\":18446744073709551615}]");
+  ASSERT_TRUE(list);
+  EXPECT_EQ((*list)[0].name, longName.substr(0, 24 * 3));
+  EXPECT_EQ((*list)[0].nowtime, std::numeric_limits<std::int64_t>::max());
 }
 
 TEST(SeverUserData, UnreadableAnswersAreRefusedWhole) {
   for (const char* text : {"null", "", "<html><body>502 Bad Gateway</body></html>", "{\"uid\":\"x\"}", "[1,2]",
                            "[{\"name\":[1]}]", "[{\"nowtime\":\"soon\"}]", "[{\"uid\":\"a\"}"})
     EXPECT_FALSE(ParseSeverUserDataArray(text)) << text;
+  // Deeper or larger than any answer: refused before parsing.
+  EXPECT_FALSE(ParseSeverUserDataArray("[{\"name\":" + std::string(9, '[') + std::string(9, ']') + "}]"));
+  std::string many = "[{}";
+  for (std::size_t i = 0; i < kMaxAnswerValues; ++i) many += ",{}";
+  EXPECT_FALSE(ParseSeverUserDataArray(many + "]"));
   EXPECT_TRUE(ParseSeverUserDataArray("[]"));  // readable, merely empty: callers decide
 }
 
