@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -175,6 +176,7 @@ TEST_F(RecordCrashTest, AKillAtAnyFileOperationOfSaveOrRecoveryLosesNoAcknowledg
     ASSERT_FALSE(full.crashed);
     ASSERT_EQ(full.acked, (std::vector<int>{s.recovered, 10, 11}));
     ASSERT_GT(full.operations, 10);
+    std::printf("  %s: %d file operations, a crash before each\n", s.name, full.operations);
 
     for (int at = 0; at <= full.operations; ++at) {
       SCOPED_TRACE("crash before file operation " + std::to_string(at));
