@@ -213,13 +213,17 @@ TEST_F(StartupTest, NoStoredRecordStopsTheGameFromStarting) {
       {"a map before the first", with("nowMapNumber", "-1"), Seen::Nothing,
        [](const SaveData& r) { EXPECT_EQ(r.nowMapNumber, 0); }},
       {"a map past the last", with("nowMapNumber", "999"), Seen::Nothing,
-       [](const SaveData& r) { EXPECT_EQ(r.nowMapNumber, 14); }},
+       [](const SaveData& r) {
+         EXPECT_EQ(r.nowMapNumber, static_cast<int>(CommonCanvas::s_CommonCanvas->enemyMasterTable.All().size()) - 1);
+       }},
       {"the hero at the top of the int range", with("heroLevel", "2147483647"), Seen::Nothing,
        [](const SaveData& r) { EXPECT_EQ(r.heroLevel, 2147483647); }},
       {"an ally at the top of the int range", with("friendDataList", R"([{"friendLevel":2147483647,"isEnableBoolInt":0,"kyokaLevel":0}])"),
        Seen::Nothing, [](const SaveData& r) { EXPECT_EQ(r.friendDataList[0]->friendLevel, 2147483647); }},
       {"a skill at the top of the int range", with("skillDataList", R"([{"skillLevel":2147483647,"usedTime":0}])"),
        Seen::Nothing, [](const SaveData& r) { EXPECT_EQ(r.skillDataList[0]->skillLevel, SaveData::kMaxSkillLevel); }},
+      {"a stage past its map's last", with("stageNumberList", "[2147483647]"), Seen::Nothing,
+       [](const SaveData& r) { EXPECT_EQ(r.stageNumberList[0], CommonCanvas::s_CommonCanvas->enemyMasterTable.All()[0].MaxStage); }},
       {"a level below zero", with("heroLevel", "-5"), Seen::Nothing, [](const SaveData& r) { EXPECT_EQ(r.heroLevel, 0); }},
       {"a megabyte name", with("heroName", "\"" + longName + "\""), Seen::Nothing,
        [](const SaveData& r) { EXPECT_EQ(r.heroName, std::string(24, 'n')); }},

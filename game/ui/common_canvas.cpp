@@ -96,8 +96,8 @@ void CommonCanvas::TenseiDataReset() {
 }
 
 // The record's own ranges are checked as it loads; what depends on the tables is checked here, so
-// a stored map past the last one (an older table set, a hand-edited file) opens the last map
-// instead of stopping the game.
+// a stored map or stage past the last one (an older table set, a hand-edited file) opens the last
+// one instead of stopping or stalling the game.
 void CommonCanvas::ClampRecordToTables() {
   SaveData& record = SaveData::Instance();
   const int maps = static_cast<int>(enemyMasterTable.All().size());
@@ -107,6 +107,15 @@ void CommonCanvas::ClampRecordToTables() {
     Log::Warning("SaveData: nowMapNumber " + std::to_string(record.nowMapNumber) + " is past the last map, using " +
                  std::to_string(last));
     record.nowMapNumber = last;
+  }
+  // A map's stages are replayed when it opens: never more than it has.
+  const auto rows = enemyMasterTable.All();
+  for (std::size_t m = 0; m < rows.size() && m < record.stageNumberList.size(); ++m) {
+    int& stage = record.stageNumberList[m];
+    if (stage <= rows[m].MaxStage) continue;
+    Log::Warning("SaveData: stageNumberList[" + std::to_string(m) + "] " + std::to_string(stage) + " is past the map's " +
+                 std::to_string(rows[m].MaxStage) + " stages");
+    stage = rows[m].MaxStage;
   }
 }
 
