@@ -61,6 +61,9 @@ Engine::Engine(Backend& backend, EngineOptions options)
   objects_.reserve(kReserve);
   roots_.reserve(kReserve);
   live_.reserve(kReserve);
+  fixedLive_.reserve(kReserve);
+  updateLive_.reserve(kReserve);
+  lateLive_.reserve(kReserve);
   pendingStart_.reserve(kReserve);
   startScratch_.reserve(kReserve);
   pendingAwake_.reserve(kReserve);
@@ -216,6 +219,9 @@ void Engine::RunStarts() {
       if (c->started_ || !c->IsActiveAndEnabled() || !c->enabledCalled_) continue;  // queued again when enabled
       c->started_ = true;
       live_.push_back(c);
+      if (c->callbacks_ & callback::kFixedUpdate) fixedLive_.push_back(c);
+      if (c->callbacks_ & callback::kUpdate) updateLive_.push_back(c);
+      if (c->callbacks_ & callback::kLateUpdate) lateLive_.push_back(c);
       c->Start();
     }
     startScratch_.clear();
@@ -284,6 +290,9 @@ void Engine::FlushDestroys() {
   }
   auto dead = [](Component* c) { return !c->token_->alive; };
   std::erase_if(live_, dead);
+  std::erase_if(fixedLive_, dead);
+  std::erase_if(updateLive_, dead);
+  std::erase_if(lateLive_, dead);
   std::erase_if(pendingStart_, dead);
   std::erase_if(pendingAwake_, dead);
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->token_->alive; });
@@ -327,15 +336,15 @@ std::shared_ptr<AudioClip> Engine::LoadClip(std::string_view path) {
 
 // ---- main loop ----
 
-void Engine::Broadcast(void (*fn)(Component&, bool), bool arg) {
+void Engine::Broadcast(std::uint8_t mask, void (*fn)(Component&, bool), bool arg) {
   for (std::size_t i = 0; i < live_.size(); ++i)
-    if (live_[i]->IsActiveAndEnabled()) fn(*live_[i], arg);
+    if ((live_[i]->callbacks_ & mask) && live_[i]->IsActiveAndEnabled()) fn(*live_[i], arg);
 }
 
 void Engine::GoToBackground() {
   if (inBackground_) return;
   inBackground_ = true;
-  Broadcast([](Component& c, bool) { c.OnApplicationPause(true); }, true);
+  Broadcast(callback::kPause, [](Component& c, bool) { c.OnApplicationPause(true); }, true);
 }
 
 void Engine::DispatchEvents() {
@@ -358,12 +367,12 @@ void Engine::DispatchEvents() {
       case InputEvent::Kind::Foreground:
         if (!inBackground_) break;
         inBackground_ = false;
-        Broadcast([](Component& c, bool) { c.OnApplicationPause(false); }, false);
+        Broadcast(callback::kPause, [](Component& c, bool) { c.OnApplicationPause(false); }, false);
         break;
       case InputEvent::Kind::Quit:
         // A closed window sends no background event; the game still saves as when going away.
         GoToBackground();
-        Broadcast([](Component& c, bool) { c.OnApplicationQuit(); }, false);
+        Broadcast(callback::kQuit, [](Component& c, bool) { c.OnApplicationQuit(); }, false);
         quitRequested_ = true;
         break;
       default: break;
@@ -405,22 +414,22 @@ void Engine::Step() {
   while (fixedAccumulator_ + 1e-9 >= fixedStep_) {
     fixedAccumulator_ -= fixedStep_;
     inFixedStep_ = true;
-    for (std::size_t i = 0; i < live_.size(); ++i)
-      if (live_[i]->IsActiveAndEnabled()) live_[i]->FixedUpdate();
+    for (std::size_t i = 0; i < fixedLive_.size(); ++i)
+      if (fixedLive_[i]->IsActiveAndEnabled()) fixedLive_[i]->FixedUpdate();
     for (std::size_t i = 0; i < fixedHooks_.entries.size(); ++i)
       if (FixedStepHook* h = fixedHooks_.entries[i].hook) h->FixedStep(fixedStep_);
     inFixedStep_ = false;
   }
   fixedHooks_.Compact();
 
-  for (std::size_t i = 0; i < live_.size(); ++i)
-    if (live_[i]->IsActiveAndEnabled()) live_[i]->Update();
+  for (std::size_t i = 0; i < updateLive_.size(); ++i)
+    if (updateLive_[i]->IsActiveAndEnabled()) updateLive_[i]->Update();
 
   sequences_.ResumeDue();
   tweens_.Advance(dt);
 
-  for (std::size_t i = 0; i < live_.size(); ++i)
-    if (live_[i]->IsActiveAndEnabled()) live_[i]->LateUpdate();
+  for (std::size_t i = 0; i < lateLive_.size(); ++i)
+    if (lateLive_[i]->IsActiveAndEnabled()) lateLive_[i]->LateUpdate();
 
   Render();
   FlushDestroys();

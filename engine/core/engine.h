@@ -175,7 +175,7 @@ class Engine {
   void DispatchEvents();
   void GoToBackground();
   void Render();
-  void Broadcast(void (*fn)(Component&, bool), bool arg);
+  void Broadcast(std::uint8_t mask, void (*fn)(Component&, bool), bool arg);
   void RemoveRoot(GameObject& obj);
   void AddRoot(GameObject& obj);
   void CompactLive();
@@ -191,6 +191,10 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> live_;          // started components, in Start order
+  // The started components that override each per-frame callback, in Start order.
+  std::vector<Component*> fixedLive_;
+  std::vector<Component*> updateLive_;
+  std::vector<Component*> lateLive_;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> startScratch_;
   std::vector<Component*> pendingAwake_;

@@ -29,10 +29,6 @@ Component::~Component() { token_->alive = false; }
 
 Engine& Component::GetEngine() const { return object_->GetEngine(); }
 
-bool Component::IsActiveAndEnabled() const {
-  return enabled_ && object_ && object_->activeInHierarchy_ && !object_->destroying_;
-}
-
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
@@ -66,10 +62,12 @@ GameObject::GameObject(Engine& engine, std::string name, SceneId scene)
 
 GameObject::~GameObject() { token_->alive = false; }
 
-void GameObject::AttachComponent(std::unique_ptr<Component> c) {
+void GameObject::AttachComponent(std::unique_ptr<Component> c, std::uint8_t callbacks) {
   Component& ref = *c;
   ref.object_ = this;
+  ref.callbacks_ = callbacks;
   components_.push_back(std::move(c));
+  ++componentsVersion_;
   engine_->OnComponentAttached(ref);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,20 @@ namespace orv {
 
 class Engine;
 class GameObject;
+
+// The per-frame callbacks a component type overrides; the engine calls only those.
+namespace callback {
+inline constexpr std::uint8_t kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kPause = 8, kQuit = 16;
+inline constexpr std::uint8_t kAll = 31;
+}  // namespace callback
+
+// What a layer works out from an object's components (the interface layer's parts), kept on the
+// object and rebuilt when its component list changes (`version` against ComponentsVersion()).
+class ObjectCache {
+ public:
+  virtual ~ObjectCache() = default;
+  std::uint32_t version = 0;
+};
 
 // Local placement relative to the parent. `size` is the object's own extent (a widget's or a
 // sprite's box); `rotation` is in degrees, clockwise (y points down).
@@ -45,7 +60,7 @@ class Component {
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   // Enabled and its object active in the hierarchy (and not being destroyed).
-  bool IsActiveAndEnabled() const;
+  inline bool IsActiveAndEnabled() const;
 
   // Siblings on the same object.
   template <class T> T* GetComponent() const;
@@ -95,6 +110,7 @@ class Component {
   bool queuedAwake_ = false;    // waiting for its construction batch to close
   bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
   bool destroyed_ = false;      // OnDestroy delivered
+  std::uint8_t callbacks_ = callback::kAll;  // narrowed by AddComponent to what the type overrides
   std::uint32_t sequenceCount_ = 0;
 };
 
@@ -153,6 +169,11 @@ class GameObject {
   template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
   template <class T> T* GetComponentInParent() const;
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // Changes whenever a component is added.
+  std::uint32_t ComponentsVersion() const { return componentsVersion_; }
+  // A layer's cached view of this object (see ObjectCache); one slot, owned by the object.
+  ObjectCache* LayerCache() const { return layerCache_.get(); }
+  void SetLayerCache(std::unique_ptr<ObjectCache> cache) const { layerCache_ = std::move(cache); }
 
   // Deferred to the end of the frame; children go with their parent.
   void Destroy();
@@ -169,7 +190,7 @@ class GameObject {
   friend class Engine;
   friend class Component;
   GameObject(Engine& engine, std::string name, SceneId scene);
-  void AttachComponent(std::unique_ptr<Component> c);
+  void AttachComponent(std::unique_ptr<Component> c, std::uint8_t callbacks);
   void RefreshActive(bool parentActive);
 
   Engine* engine_;
@@ -179,6 +200,8 @@ class GameObject {
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();
+  mutable std::unique_ptr<ObjectCache> layerCache_;
+  std::uint32_t componentsVersion_ = 1;
   SceneId scene_ = 0;
   std::size_t engineIndex_ = 0;  // slot in the engine's object list
   bool activeSelf_ = true;
@@ -187,6 +210,37 @@ class GameObject {
 };
 
 // ---- templates ----
+
+bool Component::IsActiveAndEnabled() const {
+  return enabled_ && object_ && object_->activeInHierarchy_ && !object_->destroying_;
+}
+
+namespace detail {
+// True when T (or a base between it and Component) declares its own `name`. A name T cannot take
+// the address of (private, overloaded) counts as overridden, which only costs a call.
+#define ORV_OVERRIDES(name, ...)                                                        \
+  template <class T>                                                                  \
+  consteval bool Overrides_##name() {                                                 \
+    if constexpr (requires { &T::name; })                                             \
+      return !std::is_same_v<decltype(&T::name), void (Component::*)(__VA_ARGS__)>;   \
+    else                                                                              \
+      return true;                                                                    \
+  }
+ORV_OVERRIDES(FixedUpdate)
+ORV_OVERRIDES(Update)
+ORV_OVERRIDES(LateUpdate)
+ORV_OVERRIDES(OnApplicationPause, bool)
+ORV_OVERRIDES(OnApplicationQuit)
+#undef ORV_OVERRIDES
+
+template <class T>
+consteval std::uint8_t CallbacksOf() {
+  return (Overrides_FixedUpdate<T>() ? callback::kFixedUpdate : 0) | (Overrides_Update<T>() ? callback::kUpdate : 0) |
+         (Overrides_LateUpdate<T>() ? callback::kLateUpdate : 0) |
+         (Overrides_OnApplicationPause<T>() ? callback::kPause : 0) |
+         (Overrides_OnApplicationQuit<T>() ? callback::kQuit : 0);
+}
+}  // namespace detail
 
 template <class T>
 T* Component::GetComponent() const {
@@ -198,7 +252,7 @@ template <class T, class... Args>
 T& GameObject::AddComponent(Args&&... args) {
   auto c = std::make_unique<T>(std::forward<Args>(args)...);
   T& ref = *c;
-  AttachComponent(std::move(c));
+  AttachComponent(std::move(c), detail::CallbacksOf<T>());
   return ref;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/ui/ui_canvas.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace orv {
@@ -19,27 +20,62 @@ RectF Intersect(const RectF& a, const RectF& b) {
 
 bool Visible(const GameObject& o) { return o.ActiveInHierarchy() && !o.IsDestroying(); }
 
-// An object's interface parts found in one pass over its components.
-struct NodeParts {
+// An object's interface parts, found once and kept on the object until its components change.
+struct NodeParts final : ObjectCache {
   static constexpr int kMax = 8;
   const UiRect* rect = nullptr;
   UiElement* elements[kMax];
   int count = 0;
-  bool clips = false;
-  bool blocks = false;
+  // Pointer handlers (a component may be one without being an element).
+  struct Handler {
+    Component* component;
+    UiPointerHandler* handler;
+  };
+  Handler handlers[kMax];
+  int handlerCount = 0;
+  bool canvas = false;
 
   explicit NodeParts(const GameObject& o) {
+    version = o.ComponentsVersion();
     for (const auto& c : o.Components()) {
+      if (auto* h = dynamic_cast<UiPointerHandler*>(c.get()); h && handlerCount < kMax)
+        handlers[handlerCount++] = {c.get(), h};
+      if (dynamic_cast<UiCanvas*>(c.get())) canvas = true;
       auto* e = dynamic_cast<UiElement*>(c.get());
       if (!e) continue;
       if (e->IsRectElement()) {
         rect = static_cast<const UiRect*>(e);
-      } else {
-        if (!e->Enabled() || count == kMax) continue;
+      } else if (count < kMax) {
         elements[count++] = e;
-        clips = clips || e->ClipsChildren();
-        blocks = blocks || e->BlocksPointer();
       }
+    }
+  }
+};
+
+const NodeParts& PartsOf(const GameObject& o) {
+  auto* parts = static_cast<NodeParts*>(o.LayerCache());
+  if (__builtin_expect(!parts || parts->version != o.ComponentsVersion(), 0)) {
+    auto fresh = std::make_unique<NodeParts>(o);
+    parts = fresh.get();
+    o.SetLayerCache(std::move(fresh));
+  }
+  return *parts;
+}
+
+// The enabled elements of a node this frame, with what they ask of the pointer and of clipping.
+struct LiveParts {
+  UiElement* elements[NodeParts::kMax];
+  int count = 0;
+  bool clips = false;
+  bool blocks = false;
+
+  explicit LiveParts(const NodeParts& p) {
+    for (int i = 0; i < p.count; ++i) {
+      UiElement* e = p.elements[i];
+      if (!e->Enabled()) continue;
+      elements[count++] = e;
+      clips = clips || e->ClipsChildren();
+      blocks = blocks || e->BlocksPointer();
     }
   }
 };
@@ -119,12 +155,17 @@ void UiSystem::Render(DrawList& out) {
 
 void UiSystem::DrawNode(GameObject& obj, const UiFrame& parent, UiDrawContext ctx, bool isCanvas) {
   if (!Visible(obj)) return;
-  const NodeParts parts(obj);
-  const UiFrame frame = isCanvas ? UiFrame::Canvas() : ChildFrame(parent, obj.transform, parts.rect);
+  const NodeParts& cached = PartsOf(obj);
+  const LiveParts parts(cached);
+  const UiFrame frame = isCanvas ? UiFrame::Canvas() : ChildFrame(parent, obj.transform, cached.rect);
   const RectF box = frame.Rect();
+  // Rows scrolled out of a list skip their elements' drawing; their commands would all be dropped.
+  const bool outside = !Intersects(box, ctx.clip);
   for (int i = 0; i < parts.count; ++i) {
-    parts.elements[i]->canvasRect_ = box;
-    parts.elements[i]->Draw(ctx, frame);
+    UiElement* e = parts.elements[i];
+    e->canvasRect_ = box;
+    if (outside && e->DrawsWithinBox()) continue;
+    e->Draw(ctx, frame);
   }
   UiDrawContext inner = ctx;
   if (parts.clips) {
@@ -160,8 +201,9 @@ GameObject* UiSystem::HitTest(Vec2 p) {
 
 GameObject* UiSystem::HitNode(GameObject& obj, const UiFrame& parent, Vec2 p, const RectF& clip, bool isCanvas) {
   if (!Visible(obj)) return nullptr;
-  const NodeParts parts(obj);
-  const UiFrame frame = isCanvas ? UiFrame::Canvas() : ChildFrame(parent, obj.transform, parts.rect);
+  const NodeParts& cached = PartsOf(obj);
+  const LiveParts parts(cached);
+  const UiFrame frame = isCanvas ? UiFrame::Canvas() : ChildFrame(parent, obj.transform, cached.rect);
   const RectF box = frame.Rect();
   for (int i = 0; i < parts.count; ++i) parts.elements[i]->canvasRect_ = box;
   const bool inside = box.contains(p.x, p.y) && clip.contains(p.x, p.y);
@@ -179,31 +221,32 @@ UiPointerHandler* UiSystem::AsHandler(Component* c) {
   return dynamic_cast<UiPointerHandler*>(c);
 }
 
-Component* UiSystem::HandlerFor(GameObject* hit) const {
-  for (GameObject* o = hit; o; o = o->Parent()) {
-    for (const auto& c : o->Components())
-      if (AsHandler(c.get())) return c.get();
-    if (o->GetComponent<UiCanvas>()) break;
+namespace {
+// The nearest live handler on `from` or above it (up to its canvas) that `wanted` accepts.
+template <class Wanted>
+Component* NearestHandler(GameObject* from, Wanted wanted) {
+  for (GameObject* o = from; o; o = o->Parent()) {
+    const NodeParts& parts = PartsOf(*o);
+    for (int i = 0; i < parts.handlerCount; ++i) {
+      Component* c = parts.handlers[i].component;
+      if (c->IsActiveAndEnabled() && wanted(*parts.handlers[i].handler)) return c;
+    }
+    if (parts.canvas) break;
   }
   return nullptr;
+}
+}  // namespace
+
+Component* UiSystem::HandlerFor(GameObject* hit) const {
+  return NearestHandler(hit, [](const UiPointerHandler&) { return true; });
 }
 
 Component* UiSystem::DragHandlerFor(Component* from) const {
-  for (GameObject* o = &from->Object(); o; o = o->Parent()) {
-    for (const auto& c : o->Components())
-      if (UiPointerHandler* h = AsHandler(c.get()); h && h->WantsDrag()) return c.get();
-    if (o->GetComponent<UiCanvas>()) break;
-  }
-  return nullptr;
+  return NearestHandler(&from->Object(), [](const UiPointerHandler& h) { return h.WantsDrag(); });
 }
 
 Component* UiSystem::ScrollHandlerFor(GameObject* hit) const {
-  for (GameObject* o = hit; o; o = o->Parent()) {
-    for (const auto& c : o->Components())
-      if (UiPointerHandler* h = AsHandler(c.get()); h && h->WantsScroll()) return c.get();
-    if (o->GetComponent<UiCanvas>()) break;
-  }
-  return nullptr;
+  return NearestHandler(hit, [](const UiPointerHandler& h) { return h.WantsScroll(); });
 }
 
 Component* UiSystem::HandlerAt(Vec2 p) { return HandlerFor(HitTest(p)); }

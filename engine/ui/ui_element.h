@@ -33,6 +33,8 @@ class UiElement : public Component {
   virtual bool BlocksPointer() const { return false; }
   // Children are drawn and hit only inside this box.
   virtual bool ClipsChildren() const { return false; }
+  // Draw emits nothing outside the element's box, so a box outside the clip need not be drawn.
+  virtual bool DrawsWithinBox() const { return false; }
   bool IsRectElement() const { return isRect_; }
 
  protected:

@@ -30,6 +30,7 @@ class UiImage : public UiElement {
   void OnDestroy() override;
   void Draw(const UiDrawContext& ctx, const UiFrame& frame) override;
   bool BlocksPointer() const override { return raycastTarget; }
+  bool DrawsWithinBox() const override { return true; }
 
  private:
   friend class UiButton;
@@ -64,6 +65,7 @@ class UiText : public UiElement {
 
   void Draw(const UiDrawContext& ctx, const UiFrame& frame) override;
   bool BlocksPointer() const override { return raycastTarget; }
+  bool DrawsWithinBox() const override { return true; }
 
  private:
   void Set(std::string_view text, float fontSize, Color color);
