@@ -437,11 +437,13 @@ void Engine::Step() {
 }
 
 void Engine::Render() {
-  frame_.clear();
-  for (std::size_t i = 0; i < renderPasses_.entries.size(); ++i)
-    if (RenderPass* p = renderPasses_.entries[i].hook) p->Render(frame_);
+  if (backend_.presentsFrames()) {
+    frame_.clear();
+    for (std::size_t i = 0; i < renderPasses_.entries.size(); ++i)
+      if (RenderPass* p = renderPasses_.entries[i].hook) p->Render(frame_);
+    backend_.present(frame_);
+  }
   renderPasses_.Compact();
-  backend_.present(frame_);
 }
 
 void Engine::Run() {

@@ -462,5 +462,61 @@ TEST(Hooks, InputBeforeUpdateAndRenderPassesInOrderIntoOnePresentedList) {
   engine.RemoveInputHandler(input);
 }
 
+// The engine calls a per-frame callback only where a type overrides it; overrides reached through
+// an intermediate base or declared private must still be called.
+class CountingBase : public Component {
+ public:
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+class InheritsUpdate : public CountingBase {};
+class PrivateOverrides : public Component {
+ public:
+  int lates = 0, fixeds = 0, pauses = 0, quits = 0;
+ private:
+  void LateUpdate() override { ++lates; }
+  void FixedUpdate() override { ++fixeds; }
+  void OnApplicationPause(bool) override { ++pauses; }
+  void OnApplicationQuit() override { ++quits; }
+};
+
+TEST(Callbacks, OverridesThroughBasesOrPrivateSectionsAreCalled) {
+  HeadlessBackend backend;
+  Engine engine(backend);
+  auto& inherited = engine.CreateObject("a").AddComponent<InheritsUpdate>();
+  auto& hidden = engine.CreateObject("b").AddComponent<PrivateOverrides>();
+  backend.Push({.kind = InputEvent::Kind::Background});
+  engine.Step();
+  backend.Push({.kind = InputEvent::Kind::Quit});
+  engine.Step();
+  EXPECT_EQ(inherited.updates, 2);
+  EXPECT_EQ(hidden.lates, 2);
+  EXPECT_GE(hidden.fixeds, 1);
+  EXPECT_EQ(hidden.pauses, 1);
+  EXPECT_EQ(hidden.quits, 1);
+}
+
+TEST(Hooks, ABackendThatPresentsNothingGetsNoFrameBuilt) {
+  Log log;  // outlives the engine, whose teardown still logs
+  HeadlessBackend backend;
+  backend.SetPresenting(false);
+  Engine engine(backend);
+  struct Pass : RenderPass {
+    int calls = 0;
+    void Render(DrawList&) override { ++calls; }
+  } pass;
+  engine.AddRenderPass(pass, hook_order::kCanvas);
+  engine.CreateObject("r").AddComponent<Recorder>(log, "r");
+  engine.Step();
+  EXPECT_EQ(pass.calls, 0);
+  EXPECT_EQ(backend.PresentCount(), 0u);
+  EXPECT_THAT(log, ::testing::Contains("r.Update"));  // the game still runs
+  backend.SetPresenting(true);
+  engine.Step();
+  EXPECT_EQ(pass.calls, 1);
+  EXPECT_EQ(backend.PresentCount(), 1u);
+  engine.RemoveRenderPass(pass);
+}
+
 }  // namespace
 }  // namespace orv

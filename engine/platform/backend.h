@@ -18,6 +18,9 @@ class Backend {
   // Images named by DrawCommand::image are looked up here; set before the first present().
   virtual void setImageSource(const ImageSource* images) = 0;
   virtual void present(const DrawList& frame) = 0;
+  // False when nothing will look at the frames (a headless simulation): the engine then builds no
+  // draw list and does not call present().
+  virtual bool presentsFrames() const { return true; }
   // Seconds since start-up: wall clock for real backends, simulated for headless.
   virtual double realtimeSinceStartup() const = 0;
   // Blocks (or, headless, advances the clock) until the next frame is due at `targetFps`;

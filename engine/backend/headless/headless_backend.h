@@ -138,6 +138,8 @@ class HeadlessBackend : public Backend {
   void Push(InputEvent event) { queued_.push_back(std::move(event)); }
   void PushPointer(InputEvent::Kind kind, float x, float y);
 
+  // Off: frames are neither built nor kept (long simulations that only read the game's state).
+  void SetPresenting(bool presenting) { presenting_ = presenting; }
   const DrawList& LastFrame() const { return last_; }
   std::uint64_t PresentCount() const { return presents_; }
   int LastTargetFps() const { return lastFps_; }
@@ -151,6 +153,7 @@ class HeadlessBackend : public Backend {
   void pollEvents(std::vector<InputEvent>& out) override;
   void setImageSource(const ImageSource* images) override { images_ = images; }
   void present(const DrawList& frame) override;
+  bool presentsFrames() const override { return presenting_; }
   double realtimeSinceStartup() const override { return now_; }
   double waitNextFrame(int targetFps) override;
   AudioDevice& audio() override { return audio_; }
@@ -164,6 +167,7 @@ class HeadlessBackend : public Backend {
   std::vector<InputEvent> queued_;
   DrawList last_;
   std::uint64_t presents_ = 0;
+  bool presenting_ = true;
   const ImageSource* images_ = nullptr;
   RecordingAudioDevice audio_{&now_};
   RecordingServices services_;
