@@ -1,8 +1,8 @@
-// The battle under load: the headless game on map 0 with 40 allies hired and attacking, ten taps a
-// second on the battle area and the text pools busy, for ten simulated minutes. Reports the CPU
-// time of a frame (median, 99th percentile, worst) and the heap allocations per frame once the
-// first simulated minute has warmed the pools up (the headless audio recorder's own strings left
-// out).
+// The battle under load: the headless game on map 0 with 40 allies hired and attacking, taps on
+// the battle area and the text pools busy. Ten simulated minutes report the CPU time of a frame
+// (median, 99th percentile, worst); the others report, against their targets, the allocations per
+// steady frame at 24/48/96 taps a second, the wall time of one simulated hour, and the hit-test
+// cost of a tap. Allocations are counted once the first simulated minute has warmed the pools up.
 #include <benchmark/benchmark.h>
 
 #include <execinfo.h>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/backend/headless/harness.h"
+#include "engine/ui/ui_canvas.h"
 #include "engine/ui/ui_rect.h"
 #include "game/battle/characters.h"
 #include "game/battle/main_panel.h"
@@ -62,75 +63,110 @@ constexpr int kWarmUpFrames = 60 * kFps;
 constexpr int kTotalFrames = 600 * kFps;
 constexpr int kAllies = 40;
 
-void BM_BattleTenMinutes(benchmark::State& state) {
-  for (auto _ : state) {
-    MemoryPreferenceStore store;
+// The real game from a fresh record: title, Start, map 0, with `kAllies` allies hired.
+struct Battle {
+  MemoryPreferenceStore store;
+  GameSettings settings;
+  std::unique_ptr<GameHarness> game;
+  float tx = 0, ty = 0;  // the middle of the tap area
+
+  explicit Battle(bool footer = true) {
     SaveData::SetStore(&store);
     for (int& seen : SaveData::Instance().tutorialBoolIntList) seen = 1;
-    GameSettings settings;
     HarnessOptions options;
-    options.install = [&settings](Engine& e) { InstallGame(e, settings); };
-    GameHarness game(std::move(options));
-    game.Boot(kTitleScene);
-    game.RunFrames(1);
-    GameObject& start = game.Get("TitleCanvas/StartButton");
+    options.install = [this](Engine& e) { InstallGame(e, settings); };
+    game = std::make_unique<GameHarness>(std::move(options));
+    game->Boot(kTitleScene);
+    game->RunFrames(1);
+    GameObject& start = game->Get("TitleCanvas/StartButton");
     const RectF sr = ComputeUiFrame(start).Rect();
-    game.Tap(sr.x + sr.w / 2, sr.y + sr.h / 2);
-    game.RunUntil([] { return CommonCanvas::s_CommonCanvas && MainPanel::isTapEnable; }, 5);
-
+    game->Tap(sr.x + sr.w / 2, sr.y + sr.h / 2);
+    game->RunUntil([] { return CommonCanvas::s_CommonCanvas && MainPanel::isTapEnable; }, 5);
     CommonCanvas& canvas = *CommonCanvas::s_CommonCanvas;
     const int allies = std::min<int>(kAllies, static_cast<int>(canvas.friendMasterTable.All().size()));
     for (int i = 0; i < allies; ++i) {
       Characters::FriendRecord(i).friendLevel = 1;
       canvas.mainPanel->SetFriendImage(i);
     }
-    // Arg 0 detaches the footer, whose menu refresh after every defeat is measured on its own (footer
-    // bench); what is left is the battle's own cost.
-    if (state.range(0) == 0) canvas.footerPanel = nullptr;
-    const RectF area = ComputeUiFrame(game.Get("CommonCanvas/MainPanel/Battle/TapArea")).Rect();
-    const float tx = area.x + area.w / 2, ty = area.y + area.h / 2;
+    // Without the footer, whose menu refresh after every defeat is measured on its own (footer
+    // bench), what is left is the battle's own cost.
+    if (!footer) canvas.footerPanel = nullptr;
+    const RectF area = ComputeUiFrame(game->Get("CommonCanvas/MainPanel/Battle/TapArea")).Rect();
+    tx = area.x + area.w / 2;
+    ty = area.y + area.h / 2;
+  }
+  ~Battle() {
+    game.reset();
+    SaveData::SetStore(nullptr);
+  }
 
+  // Queues the taps due by frame f at `tapsPerSecond` (press and release delivered together, so
+  // any rate fits in 48 frames a second); returns how many.
+  int QueueTaps(int f, int tapsPerSecond, int& done) {
+    const int due = static_cast<int>(static_cast<long>(f) * tapsPerSecond / kFps);
+    int n = 0;
+    for (; done < due; ++done, ++n) {
+      game->Press(tx, ty);
+      game->Release(tx, ty);
+    }
+    return n;
+  }
+
+  // One frame; returns the allocations it made, the headless audio recorder's own left out (it keeps
+  // each sound call with its clip path: the test backend's strings, not the game's).
+  std::uint64_t Step() {
+    game->backend().Audio().ClearEvents();
+    const std::uint64_t a0 = g_allocs.load(std::memory_order_relaxed);
+    game->engine().Step();
+    const std::uint64_t recorded = game->backend().Audio().Events().size();
+    game->backend().Audio().ClearEvents();
+    return g_allocs.load(std::memory_order_relaxed) - a0 - recorded;
+  }
+};
+
+int Defeats() { return SaveData::Instance().zakoGekihaCount + SaveData::Instance().bossGekihaCount; }
+
+void PrintTraces() {
+  if (!std::getenv("BATTLE_BENCH_TRACE")) return;
+  const int n = std::min<int>(g_traceCount.load(), static_cast<int>(g_traceAddr.size() / 8));
+  for (int i = 0; i < n; ++i) {
+    backtrace_symbols_fd(&g_traceAddr[static_cast<std::size_t>(i * 8)], 8, 2);
+    std::fprintf(stderr, "--\n");
+  }
+}
+
+// Ten simulated minutes at ten taps a second: CPU time per frame and allocations once warm.
+void BM_BattleTenMinutes(benchmark::State& state) {
+  for (auto _ : state) {
+    Battle battle(state.range(0) != 0);
     std::vector<double> micros;
     micros.reserve(kTotalFrames);
     std::uint64_t allocs = 0;
     int framesWithAllocs = 0;
     int nextTap = 0;  // taps so far; tap n is pressed on frame n * 48 / 10
     bool released = true;
-    const int startDefeats = SaveData::Instance().zakoGekihaCount + SaveData::Instance().bossGekihaCount;
+    const int startDefeats = Defeats();
     for (int f = 0; f < kTotalFrames; ++f) {
       if (!released) {
-        game.Release(tx, ty);
+        battle.game->Release(battle.tx, battle.ty);
         released = true;
       } else if (f >= nextTap * kFps / 10) {
-        game.Press(tx, ty);
+        battle.game->Press(battle.tx, battle.ty);
         released = false;
         ++nextTap;
       }
       g_trace = f >= kWarmUpFrames && std::getenv("BATTLE_BENCH_TRACE") != nullptr;
-      game.backend().Audio().ClearEvents();
-      const std::uint64_t a0 = g_allocs.load(std::memory_order_relaxed);
       const auto t0 = std::chrono::steady_clock::now();
-      game.engine().Step();
+      const std::uint64_t a = battle.Step();
       const auto t1 = std::chrono::steady_clock::now();
       g_trace = false;
-      // The headless audio recorder keeps each sound call with its clip path (one string each);
-      // those are the test backend's, not the game's.
-      const std::uint64_t recorded = game.backend().Audio().Events().size();
-      game.backend().Audio().ClearEvents();
-      const std::uint64_t a = g_allocs.load(std::memory_order_relaxed) - a0 - recorded;
       if (f >= kWarmUpFrames) {
         micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         allocs += a;
         if (a) ++framesWithAllocs;
       }
     }
-    if (std::getenv("BATTLE_BENCH_TRACE")) {
-      const int n = std::min<int>(g_traceCount.load(), static_cast<int>(g_traceAddr.size() / 8));
-      for (int i = 0; i < n; ++i) {
-        backtrace_symbols_fd(&g_traceAddr[static_cast<std::size_t>(i * 8)], 8, 2);
-        std::fprintf(stderr, "--\n");
-      }
-    }
+    PrintTraces();
     std::sort(micros.begin(), micros.end());
     const auto at = [&](double q) { return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))]; };
     state.counters["median_us"] = at(0.5);
@@ -139,14 +175,83 @@ void BM_BattleTenMinutes(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(micros.size());
     state.counters["frames_with_allocs"] = framesWithAllocs;
     state.counters["measured_frames"] = static_cast<double>(micros.size());
-    state.counters["defeats"] =
-        SaveData::Instance().zakoGekihaCount + SaveData::Instance().bossGekihaCount - startDefeats;
+    state.counters["defeats"] = Defeats() - startDefeats;
     state.counters["stage"] = SaveData::Instance().stageNumberList[0];
     state.counters["taps"] = nextTap;
-    SaveData::SetStore(nullptr);
   }
 }
 BENCHMARK(BM_BattleTenMinutes)->ArgName("footer")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Allocations per steady frame at a tap rate (after a warm-up minute, for five minutes). Target 0.
+void BM_AllocationsAtTapRate(benchmark::State& state) {
+  const int rate = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    Battle battle;
+    battle.game->backend().SetPresenting(false);
+    std::uint64_t allocs = 0;
+    int framesWithAllocs = 0, taps = 0;
+    constexpr int kMeasured = 300 * kFps;
+    for (int f = 0; f < kWarmUpFrames + kMeasured; ++f) {
+      battle.QueueTaps(f, rate, taps);
+      g_trace = f >= kWarmUpFrames && std::getenv("BATTLE_BENCH_TRACE") != nullptr;
+      const std::uint64_t a = battle.Step();
+      g_trace = false;
+      if (f >= kWarmUpFrames) {
+        allocs += a;
+        if (a) ++framesWithAllocs;
+      }
+    }
+    PrintTraces();
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / kMeasured;
+    state.counters["target_allocs_per_frame"] = 0;
+    state.counters["frames_with_allocs"] = framesWithAllocs;
+    state.counters["taps"] = taps;
+  }
+}
+BENCHMARK(BM_AllocationsAtTapRate)->ArgName("taps_per_s")->Arg(24)->Arg(48)->Arg(96)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One simulated hour at ten taps a second, nothing presented: wall time of the whole hour.
+// Target: under one second (3,600 times real time).
+void BM_SimulatedHour(benchmark::State& state) {
+  for (auto _ : state) {
+    Battle battle;
+    battle.game->backend().SetPresenting(false);
+    const int startDefeats = Defeats();
+    int taps = 0;
+    constexpr int kFrames = 3600 * kFps;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int f = 0; f < kFrames; ++f) {
+      battle.QueueTaps(f, 10, taps);
+      battle.game->engine().Step();
+      battle.game->backend().Audio().ClearEvents();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.counters["hour_s"] = seconds;
+    state.counters["target_hour_s"] = 1.0;
+    state.counters["times_real_time"] = 3600.0 / seconds;
+    state.counters["defeats"] = Defeats() - startDefeats;
+    state.counters["taps"] = taps;
+  }
+}
+BENCHMARK(BM_SimulatedHour)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What routing one tap costs: the hit tests of its press and its release over the battle screen.
+// Target: at most 1 µs.
+void BM_TapHitTest(benchmark::State& state) {
+  Battle battle;
+  battle.game->RunSeconds(5);
+  auto* ui = battle.game->engine().Service<UiSystem>();
+  Component* handler = nullptr;
+  for (auto _ : state) {
+    handler = ui->HandlerAt({battle.tx, battle.ty});
+    benchmark::DoNotOptimize(handler);
+    handler = ui->HandlerAt({battle.tx, battle.ty});
+    benchmark::DoNotOptimize(handler);
+  }
+  state.counters["target_us"] = 1.0;
+  state.counters["found_handler"] = handler != nullptr;
+}
+BENCHMARK(BM_TapHitTest)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
