@@ -202,18 +202,27 @@ GameObject* UiSystem::HitTest(Vec2 p) {
 GameObject* UiSystem::HitNode(GameObject& obj, const UiFrame& parent, Vec2 p, const RectF& clip, bool isCanvas) {
   if (!Visible(obj)) return nullptr;
   const NodeParts& cached = PartsOf(obj);
-  const LiveParts parts(cached);
+  const auto& children = obj.Children();
+  bool blocks = false, clips = false;
+  for (int i = 0; i < cached.count; ++i) {
+    const UiElement* e = cached.elements[i];
+    if (!e->Enabled()) continue;
+    clips = clips || e->ClipsChildren();
+    blocks = blocks || e->BlocksPointer();
+  }
+  // A leaf that blocks nothing (a label, an icon that lets presses through) cannot be hit.
+  if (!blocks && children.empty()) return nullptr;
   const UiFrame frame = isCanvas ? UiFrame::Canvas() : ChildFrame(parent, obj.transform, cached.rect);
   const RectF box = frame.Rect();
-  for (int i = 0; i < parts.count; ++i) parts.elements[i]->canvasRect_ = box;
+  for (int i = 0; i < cached.count; ++i)
+    if (cached.elements[i]->Enabled()) cached.elements[i]->canvasRect_ = box;
   const bool inside = box.contains(p.x, p.y) && clip.contains(p.x, p.y);
-  if (!parts.clips || inside) {
-    const RectF inner = parts.clips ? Intersect(clip, box) : clip;
-    const auto& children = obj.Children();
+  if (!clips || inside) {
+    const RectF inner = clips ? Intersect(clip, box) : clip;
     for (std::size_t i = children.size(); i-- > 0;)
       if (GameObject* hit = HitNode(*children[i], frame, p, inner, false)) return hit;
   }
-  return parts.blocks && inside ? &obj : nullptr;
+  return blocks && inside ? &obj : nullptr;
 }
 
 UiPointerHandler* UiSystem::AsHandler(Component* c) {
