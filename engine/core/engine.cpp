@@ -310,10 +310,10 @@ void Engine::RegisterTemplate(std::string name, TemplateBuilder builder) {
   templates_[std::move(name)] = std::move(builder);
 }
 
-bool Engine::HasTemplate(std::string_view name) const { return templates_.count(std::string(name)) > 0; }
+bool Engine::HasTemplate(std::string_view name) const { return templates_.find(name) != templates_.end(); }
 
 GameObject& Engine::Instantiate(std::string_view name, GameObject* parent) {
-  auto it = templates_.find(std::string(name));
+  auto it = templates_.find(name);
   if (it == templates_.end()) throw ResourceError("template not found: " + std::string(name));
   ConstructionBatch batch(*this);
   return it->second(*this, parent);

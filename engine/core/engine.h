@@ -205,7 +205,7 @@ class Engine {
   SceneId buildingScene_ = 0;
   bool building_ = false;
 
-  std::unordered_map<std::string, TemplateBuilder> templates_;
+  std::unordered_map<std::string, TemplateBuilder, StringHash, std::equal_to<>> templates_;
   std::unordered_map<std::type_index, void*> services_;
   HookList<FrameHook> frameHooks_;
   HookList<InputHandler> inputHandlers_;

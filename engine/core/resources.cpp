@@ -71,6 +71,14 @@ nlohmann::json Resources::LoadJson(std::string_view path) const {
   }
 }
 
+const Resources::ParsedJson& Resources::LoadParsedJson(std::string_view path) {
+  if (auto it = parsed_.find(path); it != parsed_.end()) return *it->second;
+  auto entry = std::make_unique<ParsedJson>();
+  entry->path.assign(path);
+  entry->document = std::make_shared<const nlohmann::json>(LoadJson(path));
+  return *parsed_.emplace(entry->path, std::move(entry)).first->second;
+}
+
 const SpriteSheet& Resources::LoadSheet(std::string_view path) {
   const std::string key(path);
   if (auto it = sheets_.find(key); it != sheets_.end()) return *it->second;

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/platform/audio.h"
 #include "engine/platform/render.h"
 
@@ -44,6 +46,12 @@ struct PngSize {
 };
 PngSize ReadPngSize(const std::filesystem::path& file);
 
+// Hashes std::string keys so string_view lookups need no temporary string.
+struct StringHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
 class Resources : public ImageSource {
  public:
   explicit Resources(std::vector<std::filesystem::path> roots = {});
@@ -62,6 +70,14 @@ class Resources : public ImageSource {
   // The text resource parsed as JSON; a syntax error throws ResourceError naming the resource,
   // its file, and the line and column.
   nlohmann::json LoadJson(std::string_view path) const;
+  // A `.json` (or `.txt`) text parsed once and kept for the life of this object (layouts, built
+  // again and again from the same document). Throws ResourceError when missing or malformed (as
+  // LoadJson; nothing is kept then).
+  struct ParsedJson {
+    std::string path;
+    std::shared_ptr<const nlohmann::json> document;  // shared: json is only declared here
+  };
+  const ParsedJson& LoadParsedJson(std::string_view path);
 
   // `<path>.png` with an optional `<path>.json` frame list; cached, so the reference stays valid
   // for the life of this object.
@@ -82,6 +98,7 @@ class Resources : public ImageSource {
   std::vector<std::filesystem::path> roots_;
   std::unordered_map<std::string, std::unique_ptr<SpriteSheet>> sheets_;
   std::unordered_map<std::string, std::shared_ptr<AudioClip>> clips_;
+  std::unordered_map<std::string, std::unique_ptr<ParsedJson>, StringHash, std::equal_to<>> parsed_;
   std::vector<std::string> imagePaths_;  // index = id - 1
   std::unordered_map<std::string, ImageId> imageIds_;
 };

@@ -213,34 +213,40 @@ GameObject& BuildLayout(Engine& engine, const json& layout, GameObject* parent, 
   return Builder{engine, name}.Node(layout, parent, "");
 }
 
-GameObject& LoadLayout(Engine& engine, std::string_view path, GameObject* parent) {
-  json j;
+namespace {
+const Resources::ParsedJson& ParsedLayout(Engine& engine, std::string_view path) {
   try {
-    j = json::parse(engine.GetResources().LoadText(path));
+    return engine.GetResources().LoadParsedJson(path);
   } catch (const std::exception& e) {
     throw LayoutError("layout " + std::string(path) + ": " + e.what());
   }
-  return BuildLayout(engine, j, parent, path);
+}
+}  // namespace
+
+GameObject& LoadLayout(Engine& engine, std::string_view path, GameObject* parent) {
+  const Resources::ParsedJson& layout = ParsedLayout(engine, path);
+  return BuildLayout(engine, *layout.document, parent, layout.path);
 }
 
 LayoutRefs LoadLayoutRefs(Engine& engine, std::string_view path, GameObject* parent) {
-  json j;
-  try {
-    j = json::parse(engine.GetResources().LoadText(path));
-  } catch (const std::exception& e) {
-    throw LayoutError("layout " + std::string(path) + ": " + e.what());
-  }
-  GameObject& root = BuildLayout(engine, j, parent, path);
-  return LayoutRefs(root, std::string(path), j.value("data", json::object()));
+  const Resources::ParsedJson& layout = ParsedLayout(engine, path);
+  const json& j = *layout.document;
+  GameObject& root = BuildLayout(engine, j, parent, layout.path);
+  static const json kNoData = json::object();
+  const auto data = j.is_object() ? j.find("data") : j.end();
+  return LayoutRefs(root, &layout.path, data != j.end() ? &*data : &kNoData);
 }
 
 // ---- refs ----
 
 LayoutRefs::LayoutRefs(GameObject& root, std::string layoutName, json data)
-    : root_(root), name_(std::move(layoutName)), data_(std::move(data)) {}
+    : root_(root), ownName_(std::move(layoutName)), ownData_(std::move(data)) {}
+
+LayoutRefs::LayoutRefs(GameObject& root, const std::string* layoutName, const json* data)
+    : root_(root), name_(layoutName), data_(data) {}
 
 void LayoutRefs::Fail(std::string_view path, std::string_view what) const {
-  throw LayoutError("layout " + name_ + ", " + std::string(path.empty() ? "<root>" : path) + ": " + std::string(what));
+  throw LayoutError("layout " + (name_ ? *name_ : ownName_) + ", " + std::string(path.empty() ? "<root>" : path) + ": " + std::string(what));
 }
 
 GameObject& LayoutRefs::Object(std::string_view path) const {
@@ -257,8 +263,8 @@ UiButton& LayoutRefs::Button(std::string_view path, std::function<void()> onClic
 }
 
 float LayoutRefs::Number(std::string_view key) const {
-  const auto it = data_.find(key);
-  if (it == data_.end() || !it->is_number()) Fail("data", "needs the number \"" + std::string(key) + "\"");
+  const auto it = Data().find(key);
+  if (it == Data().end() || !it->is_number()) Fail("data", "needs the number \"" + std::string(key) + "\"");
   return it->get<float>();
 }
 

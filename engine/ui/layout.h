@@ -36,6 +36,8 @@ Color ParseColor(std::string_view text);
 class LayoutRefs {
  public:
   LayoutRefs(GameObject& root, std::string layoutName, nlohmann::json data = {});
+  // Over a document that outlives the refs (a cached layout): nothing is copied.
+  LayoutRefs(GameObject& root, const std::string* layoutName, const nlohmann::json* data);
 
   GameObject& Root() const { return root_; }
   // The object at a path below the root ("Header/Gold"); "" is the root itself.
@@ -44,14 +46,16 @@ class LayoutRefs {
   // The button at `path`, with its click handler set.
   UiButton& Button(std::string_view path, std::function<void()> onClick) const;
   // The root's "data" object: the screen's numbers that are not widget boxes.
-  const nlohmann::json& Data() const { return data_; }
+  const nlohmann::json& Data() const { return data_ ? *data_ : ownData_; }
   float Number(std::string_view key) const;
 
  private:
   [[noreturn]] void Fail(std::string_view path, std::string_view what) const;
   GameObject& root_;
-  std::string name_;
-  nlohmann::json data_;
+  std::string ownName_;
+  const std::string* name_ = nullptr;    // else ownName_
+  nlohmann::json ownData_;
+  const nlohmann::json* data_ = nullptr;  // else ownData_
 };
 
 // LoadLayout plus LayoutRefs over the result (the layout's "data" included).

@@ -4,6 +4,11 @@
 #include "engine/ui/layout.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "engine/ui/ui_scroll_view.h"
 #include "engine/ui/ui_test_util.h"
@@ -106,6 +111,36 @@ TEST(Layout, ErrorsNameTheLayoutAndTheNode) {
     EXPECT_NE(std::string(e.what()).find("Layout/Test, Missing: no such object"), std::string::npos) << e.what();
   }
   EXPECT_THROW(refs.Get<UiButton>(""), LayoutError);
+}
+
+// Layout files are parsed once per engine; a file that fails to parse is not kept, and refs over
+// the kept document stay usable after being copied away from the call that made them.
+TEST(Layout, FilesAreParsedOnceAndFailuresAreNotKept) {
+  const auto dir = std::filesystem::temp_directory_path() / ("orvane_layout_cache_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "Layout");
+  const auto write = [&](const char* text) { std::ofstream(dir / "Layout" / "Card.json") << text; };
+  testing::UiFixture f;
+  f.engine.GetResources().AddRoot(dir);
+
+  write(R"({"name":"Card",)");
+  EXPECT_THROW(LoadLayoutRefs(f.engine, "Layout/Card", &f.canvas), LayoutError);
+  write(R"({"name":"Card","data":{"gap":7}})");
+  std::optional<LayoutRefs> kept;
+  kept.emplace(LoadLayoutRefs(f.engine, "Layout/Card", &f.canvas));
+  write(R"({"name":"Changed","data":{"gap":1}})");  // the parsed document is what builds
+  const LayoutRefs second = LoadLayoutRefs(f.engine, "Layout/Card", &f.canvas);
+  const LayoutRefs copy = *kept;
+  kept.reset();
+  EXPECT_EQ(second.Root().Name(), "Card");
+  EXPECT_NE(&second.Root(), &copy.Root());
+  EXPECT_EQ(copy.Number("gap"), 7);
+  try {
+    copy.Number("missing");
+    ADD_FAILURE();
+  } catch (const LayoutError& e) {
+    EXPECT_NE(std::string(e.what()).find("layout Layout/Card, data"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Layout, ParseColor) {
