@@ -91,6 +91,9 @@ struct Battle {
     // Without the footer, whose menu refresh after every defeat is measured on its own (footer
     // bench), what is left is the battle's own cost.
     if (!footer) canvas.footerPanel = nullptr;
+    // The headless recorder keeps each sound call with its clip path: the test backend's strings,
+    // not the game's.
+    game->backend().Audio().SetRecording(false);
     const RectF area = ComputeUiFrame(game->Get("CommonCanvas/MainPanel/Battle/TapArea")).Rect();
     tx = area.x + area.w / 2;
     ty = area.y + area.h / 2;
@@ -112,15 +115,11 @@ struct Battle {
     return n;
   }
 
-  // One frame; returns the allocations it made, the headless audio recorder's own left out (it keeps
-  // each sound call with its clip path: the test backend's strings, not the game's).
+  // One frame; returns every allocation it made.
   std::uint64_t Step() {
-    game->backend().Audio().ClearEvents();
     const std::uint64_t a0 = g_allocs.load(std::memory_order_relaxed);
     game->engine().Step();
-    const std::uint64_t recorded = game->backend().Audio().Events().size();
-    game->backend().Audio().ClearEvents();
-    return g_allocs.load(std::memory_order_relaxed) - a0 - recorded;
+    return g_allocs.load(std::memory_order_relaxed) - a0;
   }
 };
 
@@ -223,7 +222,6 @@ void BM_SimulatedHour(benchmark::State& state) {
     for (int f = 0; f < kFrames; ++f) {
       battle.QueueTaps(f, 10, taps);
       battle.game->engine().Step();
-      battle.game->backend().Audio().ClearEvents();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.counters["hour_s"] = seconds;

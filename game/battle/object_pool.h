@@ -1,8 +1,13 @@
 #pragma once
 // Pools of short-lived screen objects (tap sparks, floating numbers). A pool hands out a free
 // (inactive) object made active, creates one while it holds fewer than maxCount, and once per
-// `Interval` seconds destroys free objects down to prepareCount. An object returns to its pool by
-// deactivating itself.
+// `Interval` seconds destroys free objects down to prepareCount. A pool in steady use (one that has
+// handed out a free object again within the last kKeepTrims trims) keeps as many as it held at once
+// in that time: a busy pool holds on to its objects instead of destroying them and making them
+// again a moment later, and shrinks once it has been quiet for that long. An object returns to
+// its pool by deactivating itself.
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -24,13 +29,19 @@ class ObjectPool : public Component {
   // A free object made active, else a new one under `parent`, else nothing when the pool is full.
   Item* GetInstance(GameObject* parent) {
     std::erase_if(pooledObjectList, [](const Ref<Item>& r) { return !r || ObjectOf(*r).IsDestroying(); });
+    Item* reused = nullptr;
+    int inUse = 0;
     for (const Ref<Item>& r : pooledObjectList) {
-      if (!ObjectOf(*r).ActiveSelf()) {
-        ObjectOf(*r).SetActive(true);
-        return r.get();
-      }
+      if (ObjectOf(*r).ActiveSelf()) ++inUse;
+      else if (!reused) reused = r.get();
+    }
+    if (reused) {
+      busy_ = std::max(busy_, inUse + 1);
+      ObjectOf(*reused).SetActive(true);
+      return reused;
     }
     if (static_cast<int>(pooledObjectList.size()) >= maxCount) return nullptr;
+    if (busy_ > 0 || Kept() > 0) busy_ = std::max(busy_, inUse + 1);
     Item* item = static_cast<Derived*>(this)->CreateItem(parent);
     if (!item) return nullptr;
     ObjectOf(*item).SetActive(true);
@@ -77,12 +88,20 @@ class ObjectPool : public Component {
 
   Sequence Trim() {
     for (;;) {
-      RemoveObject(prepareCount);
+      peaks_[nextPeak_] = busy_;
+      nextPeak_ = (nextPeak_ + 1) % kKeepTrims;
+      busy_ = 0;
+      RemoveObject(std::max(prepareCount, Kept()));
       co_await WaitSeconds{static_cast<double>(interval_)};
     }
   }
 
   int interval_ = 1;
+  static constexpr int kKeepTrims = 8;
+  int Kept() const { return *std::max_element(peaks_.begin(), peaks_.end()); }
+  int busy_ = 0;                       // most held at once since the last trim, while in steady use
+  std::array<int, kKeepTrims> peaks_{};  // busy_ of the last trims
+  int nextPeak_ = 0;
   SequenceHandle trimming_;
   std::vector<Ref<Item>> snapshot_;  // reused by RemoveObject
 };

@@ -114,6 +114,22 @@ TEST_F(PoolsTest, IntervalRestartsTrimmingOnlyOnAChange) {
   EXPECT_TRUE(pool_->pooledObjectList.empty());
 }
 
+TEST_F(PoolsTest, ABusyPoolKeepsItsObjectsThroughTrimsAndShrinksOnceQuiet) {
+  // Four texts at a time, freed and handed out again and again, each time idle across a trim.
+  std::vector<GameObject*> objs(4);
+  for (int round = 0; round < 3; ++round) {
+    for (int again = 0; again < 2; ++again) {
+      for (GameObject*& o : objs) o = pool_->GetInstance();
+      for (GameObject* o : objs) o->SetActive(false);
+    }
+    Seconds(1.1);
+  }
+  EXPECT_EQ(created_, 4) << "a pool in use must not destroy and remake its objects";
+  for (GameObject* o : objs) o->SetActive(false);
+  Seconds(10);
+  EXPECT_TRUE(pool_->pooledObjectList.empty()) << "quiet for longer than it remembers: back to prepareCount";
+}
+
 TEST_F(PoolsTest, DisabledPoolDoesNotTrimAndEnablingStartsAgain) {
   pool_->GetInstance()->SetActive(false);
   pool_->SetEnabled(false);

@@ -17,7 +17,7 @@ RecordingChannel::~RecordingChannel() {
 }
 
 void RecordingChannel::Record(AudioEvent::Kind kind, float value) {
-  if (!device_) return;
+  if (!device_ || !device_->recording_) return;
   device_->events_.push_back({id_, kind, clip_ ? clip_->path() : std::string(), device_->Now(), value});
 }
 

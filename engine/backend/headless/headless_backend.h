@@ -74,6 +74,8 @@ class RecordingAudioDevice : public AudioDevice {
 
   const std::vector<AudioEvent>& Events() const { return events_; }
   void ClearEvents() { events_.clear(); }
+  // Off: channel calls still change the channels' state but leave no events (long simulations).
+  void SetRecording(bool recording) { recording_ = recording; }
   // Clip paths started with play(), in order (optionally only on one channel).
   std::vector<std::string> Played(int channel = 0) const;
   // Live channels, in creation order.
@@ -84,6 +86,7 @@ class RecordingAudioDevice : public AudioDevice {
   friend class RecordingChannel;
   const double* clock_;
   int nextId_ = 1;
+  bool recording_ = true;
   std::vector<AudioEvent> events_;
   std::vector<RecordingChannel*> channels_;
 };
