@@ -97,7 +97,7 @@ class ObjectPool : public Component {
   }
 
   int interval_ = 1;
-  static constexpr int kKeepTrims = 8;
+  static constexpr int kKeepTrims = 32;  // half a minute at the usual interval
   int Kept() const { return *std::max_element(peaks_.begin(), peaks_.end()); }
   int busy_ = 0;                       // most held at once since the last trim, while in steady use
   std::array<int, kKeepTrims> peaks_{};  // busy_ of the last trims

@@ -126,7 +126,7 @@ TEST_F(PoolsTest, ABusyPoolKeepsItsObjectsThroughTrimsAndShrinksOnceQuiet) {
   }
   EXPECT_EQ(created_, 4) << "a pool in use must not destroy and remake its objects";
   for (GameObject* o : objs) o->SetActive(false);
-  Seconds(10);
+  Seconds(33);
   EXPECT_TRUE(pool_->pooledObjectList.empty()) << "quiet for longer than it remembers: back to prepareCount";
 }
 
