@@ -1,11 +1,66 @@
 #include "engine/core/sequence.h"
 
+#include <array>
+#include <new>
+
 #include "engine/core/object.h"
 #include "engine/core/sequence_scheduler.h"
 
 namespace orv {
 
 namespace detail {
+
+namespace {
+// Sizes in steps of 64 bytes up to 2 KiB; bigger frames go straight to the heap. Each list keeps
+// at most kMaxFree frames, so a burst of sequences does not pin memory for ever.
+constexpr std::size_t kStep = 64, kClasses = 32, kMaxFree = 256;
+
+struct FreeFrames {
+  struct Node {
+    Node* next;
+  };
+  std::array<Node*, kClasses> head{};
+  std::array<std::size_t, kClasses> count{};
+  ~FreeFrames() {
+    for (Node* n : head)
+      while (n) ::operator delete(std::exchange(n, n->next));
+  }
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;  // keep use-after-free of a frame visible to the sanitizer
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+thread_local FreeFrames t_frames;
+
+std::size_t ClassOf(std::size_t size) { return (size + kStep - 1) / kStep; }  // 1-based
+}  // namespace
+
+void* AllocateFrame(std::size_t size) {
+  const std::size_t c = ClassOf(size);
+  if (!kPoolFrames || c > kClasses) return ::operator new(size);
+  FreeFrames& f = t_frames;
+  if (FreeFrames::Node* n = f.head[c - 1]) {
+    f.head[c - 1] = n->next;
+    --f.count[c - 1];
+    return n;
+  }
+  return ::operator new(c * kStep);
+}
+
+void FreeFrame(void* frame, std::size_t size) noexcept {
+  const std::size_t c = ClassOf(size);
+  if (!kPoolFrames || c > kClasses) return ::operator delete(frame);
+  FreeFrames& f = t_frames;
+  if (f.count[c - 1] >= kMaxFree) return ::operator delete(frame);
+  auto* n = static_cast<FreeFrames::Node*>(frame);
+  n->next = f.head[c - 1];
+  f.head[c - 1] = n;
+  ++f.count[c - 1];
+}
+
 void SuspendFrame(SequenceState& s) {
   s.wait = WaitKind::Frame;
   s.suspendFrame = s.scheduler->Frame();

@@ -61,6 +61,11 @@ struct PromiseBase {
   std::coroutine_handle<> parent;
 };
 
+// Coroutine frames come from per-thread free lists by size, so starting a sequence in a steady
+// frame (an effect's timer) does not go to the heap once frames of its size have been made.
+void* AllocateFrame(std::size_t size);
+void FreeFrame(void* frame, std::size_t size) noexcept;
+
 // Records the wait on the running sequence; implemented in sequence.cpp (needs the scheduler).
 void SuspendFrame(SequenceState& s);
 void SuspendSeconds(SequenceState& s, double seconds);
@@ -70,6 +75,8 @@ void SuspendSeconds(SequenceState& s, double seconds);
 class [[nodiscard]] Sequence {
  public:
   struct promise_type : detail::PromiseBase {
+    static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeFrame(frame, size); }
     Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {

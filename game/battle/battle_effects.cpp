@@ -32,8 +32,13 @@ void ItemGetEffect::Init(int imageNum) {
   self.transform.scale = {0, 0};
   ScaleTo(self, {1, 1}, ComfortOptions::PopInSeconds(0.4));
   if (itemImage && ComfortOptions::Shakes()) ShakeScale(itemImage->Object(), {0.3f, 0.3f}, 0.4, {.delay = 0.4});
-  Ref<GameObject> ref = self.SelfRef();
-  Invoke([ref] { if (ref) ref->Destroy(); }, kLifeTime);
+  StopSequence(closing_);
+  closing_ = StartSequence(CloseAfter(kLifeTime));
+}
+
+Sequence ItemGetEffect::CloseAfter(double seconds) {
+  co_await WaitSeconds{seconds};
+  Object().SetActive(false);
 }
 
 void BossKakeraEffect::Init(int bossNum) {

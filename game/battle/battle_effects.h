@@ -3,6 +3,7 @@
 // boss-piece effect and the area-boss warning banner. Each is a template ("Effect/...") built from
 // its layout under assets/Layout/Battle; RegisterBattleEffects registers them once per engine.
 #include "engine/core/object.h"
+#include "engine/core/sequence.h"
 #include "engine/core/resources.h"
 
 namespace orv {
@@ -11,7 +12,8 @@ class Engine;
 class UiImage;
 class UiText;
 
-// "Effect/ItemGetEffect": pops in at the canvas centre, wobbles the item and goes after 1.6 s.
+// "Effect/ItemGetEffect": pops in at the canvas centre, wobbles the item and closes (deactivates,
+// ready to be shown again) after 1.6 s.
 class ItemGetEffect : public Component {
  public:
   static constexpr float kLifeTime = 1.6f;
@@ -22,6 +24,10 @@ class ItemGetEffect : public Component {
 
   // 0: the crystal sprite (crystal find); anything else: the equipment sprite (equipment drop).
   void Init(int imageNum);
+
+ private:
+  Sequence CloseAfter(double seconds);
+  SequenceHandle closing_;
 };
 
 // "Effect/BossKakeraEffect": the piece of map `bossNum`'s boss just gained.

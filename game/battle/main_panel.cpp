@@ -537,8 +537,20 @@ void MainPanel::Shake(float seconds) {
 }
 
 void MainPanel::PutItemGetEffect(int kind) {
-  GameObject& fx = GetEngine().Instantiate("Effect/ItemGetEffect", effectParent ? effectParent : &Object());
-  if (auto* effect = fx.GetComponent<ItemGetEffect>()) effect->Init(kind);
+  GameObject* parent = effectParent ? effectParent : &Object();
+  std::erase_if(itemGetEffects_, [](const Ref<ItemGetEffect>& r) { return !r || r->Object().IsDestroying(); });
+  for (const Ref<ItemGetEffect>& r : itemGetEffects_) {
+    GameObject& fx = r->Object();
+    if (fx.ActiveSelf() || fx.Parent() != parent) continue;
+    fx.SetAsLastSibling();  // on top, where a new one would go
+    r->Init(kind);
+    return;
+  }
+  GameObject& fx = GetEngine().Instantiate("Effect/ItemGetEffect", parent);
+  if (auto* effect = fx.GetComponent<ItemGetEffect>()) {
+    itemGetEffects_.push_back(effect->SelfRefAs<ItemGetEffect>());
+    effect->Init(kind);
+  }
 }
 
 // ---- taps and ally hits ---------------------------------------------------------------------------

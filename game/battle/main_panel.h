@@ -24,6 +24,7 @@ class DamageTextPool;
 class EffectPool;
 class EnemyMaster;
 class FriendImage;
+class ItemGetEffect;
 class UiImage;
 
 class MainPanel : public Component {
@@ -147,6 +148,7 @@ class MainPanel : public Component {
 
   Timer recreate_, tapEnable_, areaBoss_;
   Sprite areaBossSprite_, bossSprite_;
+  std::vector<Ref<ItemGetEffect>> itemGetEffects_;  // shown ones, reused once they have closed
 };
 
 // Builds the battle layout (`Layout/Battle/MainPanel`) under `parent` (the canvas's "MainPanel"
