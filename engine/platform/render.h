@@ -9,6 +9,10 @@
 
 namespace orv {
 
+// The canvas every frame is laid out on, in canvas units (y down); backends scale it to the window.
+inline constexpr float kCanvasWidth = 450;
+inline constexpr float kCanvasHeight = 800;
+
 struct Color {
   std::uint8_t r = 255, g = 255, b = 255, a = 255;
   friend bool operator==(const Color&, const Color&) = default;

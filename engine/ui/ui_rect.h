@@ -13,8 +13,6 @@
 
 namespace orv {
 
-inline constexpr float kCanvasWidth = 450;
-inline constexpr float kCanvasHeight = 800;
 
 // Anchoring as plain data (a UiRect carries it; layout math takes it).
 struct UiAnchoring {

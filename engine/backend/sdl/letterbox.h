@@ -1,9 +1,8 @@
 #pragma once
 // Fits the 450 x 800 canvas into a window of any shape, centred, with bars on the long sides.
-namespace orv {
+#include "engine/platform/render.h"
 
-inline constexpr float kCanvasWidth = 450.0f;
-inline constexpr float kCanvasHeight = 800.0f;
+namespace orv {
 
 struct Letterbox {
   float scale = 1;             // window units per canvas unit
