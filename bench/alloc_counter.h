@@ -2,17 +2,54 @@
 // Counts every heap allocation of the program, so a benchmark can report allocations per
 // iteration (steady-state frames should make none). Include it in exactly one file of a bench
 // program: it replaces the global operator new and delete.
+//
+// Tracing: while TraceAllocations(true) is in effect and ORVANE_ALLOC_TRACE is set in the
+// environment, each allocation's call stack is kept; PrintAllocationTraces() writes them to stderr
+// (return addresses; feed them to addr2line -Cfe <program>).
+#include <execinfo.h>
+
+#include <array>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
 namespace orv::bench {
 inline std::atomic<long> g_allocs{0};
 inline long AllocCount() { return g_allocs.load(std::memory_order_relaxed); }
+
+namespace trace {
+constexpr int kDepth = 8;
+inline bool on = false;
+inline thread_local bool inside = false;
+inline std::array<void*, (1 << 15) * kDepth> addr{};
+inline std::atomic<int> count{0};
+}  // namespace trace
+
+inline void TraceAllocations(bool on) { trace::on = on && std::getenv("ORVANE_ALLOC_TRACE") != nullptr; }
+
+inline void PrintAllocationTraces() {
+  const int n = std::min<int>(trace::count.load(), static_cast<int>(trace::addr.size() / trace::kDepth));
+  for (int i = 0; i < n; ++i) {
+    backtrace_symbols_fd(&trace::addr[static_cast<std::size_t>(i * trace::kDepth)], trace::kDepth, 2);
+    std::fprintf(stderr, "--\n");
+  }
+}
 }  // namespace orv::bench
 
 void* operator new(std::size_t n) {
-  orv::bench::g_allocs.fetch_add(1, std::memory_order_relaxed);
+  using namespace orv::bench;
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (trace::on && !trace::inside) {
+    trace::inside = true;
+    void* frames[trace::kDepth + 1];
+    const int depth = backtrace(frames, trace::kDepth + 1);
+    const int slot = trace::count.fetch_add(1);
+    if (slot < static_cast<int>(trace::addr.size() / trace::kDepth))
+      for (int i = 0; i < trace::kDepth; ++i)
+        trace::addr[static_cast<std::size_t>(slot * trace::kDepth + i)] = i + 1 < depth ? frames[i + 1] : nullptr;
+    trace::inside = false;
+  }
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }

@@ -2,21 +2,17 @@
 // the battle area and the text pools busy. Ten simulated minutes report the CPU time of a frame
 // (median, 99th percentile, worst); the others report, against their targets, the allocations per
 // steady frame at 24/48/96 taps a second, the wall time of one simulated hour, and the hit-test
-// cost of a tap. Allocations are counted once the first simulated minute has warmed the pools up.
+// cost of a tap. Allocations are counted once the first simulated minute has warmed the pools up;
+// ORVANE_ALLOC_TRACE=1 prints where they come from (see bench/alloc_counter.h).
 #include <benchmark/benchmark.h>
 
-#include <execinfo.h>
-
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "bench/alloc_counter.h"
 #include "engine/backend/headless/harness.h"
 #include "engine/ui/ui_canvas.h"
 #include "engine/ui/ui_rect.h"
@@ -26,33 +22,6 @@
 #include "game/core/save_data.h"
 #include "game/scenes/game_scenes.h"
 #include "game/ui/common_canvas.h"
-
-namespace {
-std::atomic<std::uint64_t> g_allocs{0};
-// BATTLE_BENCH_TRACE=1 prints where steady-state allocations come from (return addresses; feed
-// them to addr2line -Cfe battle_bench).
-bool g_trace = false;
-thread_local bool t_inTrace = false;
-std::array<void*, 1 << 16> g_traceAddr{};
-std::atomic<int> g_traceCount{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (g_trace && !t_inTrace) {
-    t_inTrace = true;
-    void* frames[12];
-    const int depth = backtrace(frames, 12);
-    const int slot = g_traceCount.fetch_add(1);
-    if (slot < static_cast<int>(g_traceAddr.size() / 8))
-      for (int i = 0; i < 8; ++i) g_traceAddr[static_cast<std::size_t>(slot * 8 + i)] = i + 1 < depth ? frames[i + 1] : nullptr;
-    t_inTrace = false;
-  }
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -117,21 +86,16 @@ struct Battle {
 
   // One frame; returns every allocation it made.
   std::uint64_t Step() {
-    const std::uint64_t a0 = g_allocs.load(std::memory_order_relaxed);
+    const std::uint64_t a0 = static_cast<std::uint64_t>(bench::AllocCount());
     game->engine().Step();
-    return g_allocs.load(std::memory_order_relaxed) - a0;
+    return static_cast<std::uint64_t>(bench::AllocCount()) - a0;
   }
 };
 
 int Defeats() { return SaveData::Instance().zakoGekihaCount + SaveData::Instance().bossGekihaCount; }
 
 void PrintTraces() {
-  if (!std::getenv("BATTLE_BENCH_TRACE")) return;
-  const int n = std::min<int>(g_traceCount.load(), static_cast<int>(g_traceAddr.size() / 8));
-  for (int i = 0; i < n; ++i) {
-    backtrace_symbols_fd(&g_traceAddr[static_cast<std::size_t>(i * 8)], 8, 2);
-    std::fprintf(stderr, "--\n");
-  }
+  if (std::getenv("ORVANE_ALLOC_TRACE")) bench::PrintAllocationTraces();
 }
 
 // Ten simulated minutes at ten taps a second: CPU time per frame and allocations once warm.
@@ -154,11 +118,11 @@ void BM_BattleTenMinutes(benchmark::State& state) {
         released = false;
         ++nextTap;
       }
-      g_trace = f >= kWarmUpFrames && std::getenv("BATTLE_BENCH_TRACE") != nullptr;
+      bench::TraceAllocations(f >= kWarmUpFrames);
       const auto t0 = std::chrono::steady_clock::now();
       const std::uint64_t a = battle.Step();
       const auto t1 = std::chrono::steady_clock::now();
-      g_trace = false;
+      bench::TraceAllocations(false);
       if (f >= kWarmUpFrames) {
         micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         allocs += a;
@@ -192,9 +156,9 @@ void BM_AllocationsAtTapRate(benchmark::State& state) {
     constexpr int kMeasured = 300 * kFps;
     for (int f = 0; f < kWarmUpFrames + kMeasured; ++f) {
       battle.QueueTaps(f, rate, taps);
-      g_trace = f >= kWarmUpFrames && std::getenv("BATTLE_BENCH_TRACE") != nullptr;
+      bench::TraceAllocations(f >= kWarmUpFrames);
       const std::uint64_t a = battle.Step();
-      g_trace = false;
+      bench::TraceAllocations(false);
       if (f >= kWarmUpFrames) {
         allocs += a;
         if (a) ++framesWithAllocs;

@@ -1,11 +1,12 @@
 // The real game on the SDL backend's offscreen (software) renderer at the window's default size:
 // map 0 with 40 allies attacking and ten taps a second, after half a simulated minute of warm-up.
-// Reports every heap allocation per steady frame (target 0) and the frame time (engine step,
-// drawing and presenting) against the 60 fps budget.
+// Reports every heap allocation per steady frame (target 0; ORVANE_ALLOC_TRACE=1 prints where they
+// come from) and the frame time (engine step, drawing and presenting).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 #include "bench/alloc_counter.h"
@@ -102,17 +103,20 @@ void BM_SdlBattle(benchmark::State& state) {
           backend.Push(InputEvent::Kind::PointerDown, tap.x, tap.y);
           backend.Push(InputEvent::Kind::PointerUp, tap.x, tap.y);
         }
+        bench::TraceAllocations(f >= kWarmUp);
         const long a0 = bench::AllocCount();
         const auto t0 = std::chrono::steady_clock::now();
         engine.Step();
         const auto t1 = std::chrono::steady_clock::now();
         const long a = bench::AllocCount() - a0;
+        bench::TraceAllocations(false);
         if (f >= kWarmUp) {
           ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
           allocs += a;
           if (a) ++framesWithAllocs;
         }
       }
+      if (std::getenv("ORVANE_ALLOC_TRACE")) bench::PrintAllocationTraces();
       std::sort(ms.begin(), ms.end());
       state.counters["allocs_per_frame"] = static_cast<double>(allocs) / kMeasured;
       state.counters["target_allocs_per_frame"] = 0;
