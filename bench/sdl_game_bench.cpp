@@ -1,10 +1,13 @@
 // The real game on the SDL backend's offscreen (software) renderer at the window's default size:
 // map 0 with 40 allies attacking and ten taps a second, after half a simulated minute of warm-up.
-// Reports every heap allocation per steady frame (target 0; ORVANE_ALLOC_TRACE=1 prints where they
-// come from) and the frame time (engine step, drawing and presenting).
+// Reports every heap allocation per steady frame, C++ and SDL's own (target 0; ORVANE_ALLOC_TRACE=1
+// prints where the C++ ones come from) and the frame time (engine step, drawing and presenting).
 #include <benchmark/benchmark.h>
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <vector>
@@ -56,12 +59,29 @@ class InjectingBackend : public Backend {
   std::vector<InputEvent> queued_;
 };
 
+// SDL and its image, font and mixer libraries allocate through SDL_malloc: count those too.
+std::atomic<long> g_sdlAllocs{0};
+void* CountedMalloc(std::size_t n) {
+  g_sdlAllocs.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n);
+}
+void* CountedCalloc(std::size_t n, std::size_t size) {
+  g_sdlAllocs.fetch_add(1, std::memory_order_relaxed);
+  return std::calloc(n, size);
+}
+void* CountedRealloc(void* p, std::size_t n) {
+  g_sdlAllocs.fetch_add(1, std::memory_order_relaxed);
+  return std::realloc(p, n);
+}
+long Allocations() { return bench::AllocCount() + g_sdlAllocs.load(std::memory_order_relaxed); }
+
 Vec2 Centre(const GameObject& o) {
   const RectF r = ComputeUiFrame(o).Rect();
   return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
 void BM_SdlBattle(benchmark::State& state) {
+  SDL_SetMemoryFunctions(CountedMalloc, CountedCalloc, CountedRealloc, std::free);
   for (auto _ : state) {
     MemoryPreferenceStore store;
     SaveData::SetStore(&store);
@@ -104,11 +124,11 @@ void BM_SdlBattle(benchmark::State& state) {
           backend.Push(InputEvent::Kind::PointerUp, tap.x, tap.y);
         }
         bench::TraceAllocations(f >= kWarmUp);
-        const long a0 = bench::AllocCount();
+        const long a0 = Allocations();
         const auto t0 = std::chrono::steady_clock::now();
         engine.Step();
         const auto t1 = std::chrono::steady_clock::now();
-        const long a = bench::AllocCount() - a0;
+        const long a = Allocations() - a0;
         bench::TraceAllocations(false);
         if (f >= kWarmUp) {
           ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());

@@ -283,11 +283,11 @@ std::size_t SdlBackend::ScaledHash::operator()(const ScaledKey& k) const {
   return static_cast<std::size_t>(h);
 }
 
-SDL_Texture* SdlBackend::scaledSprite(const Image& img, const ScaledKey& k) {
+const SdlBackend::Scaled* SdlBackend::scaledSprite(const Image& img, const ScaledKey& k) {
   auto it = scaled_.find(k);
   if (it != scaled_.end()) {
     it->second.lastUsed = frames_;
-    return it->second.texture;
+    return &it->second;
   }
   // A sprite whose size changes every frame (a zoom) would make a copy per frame: past a few new
   // copies in one frame, draw the slow way instead.
@@ -308,12 +308,20 @@ SDL_Texture* SdlBackend::scaledSprite(const Image& img, const ScaledKey& k) {
       dstRow[x] = srcRow[sx];
     }
   }
+  bool opaque = true;
+  for (int y = 0; y < k.dh && opaque; ++y) {
+    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(out->pixels) + y * out->pitch);
+    for (int x = 0; x < k.dw; ++x)
+      if ((row[x] >> 24) != 0xFF) {
+        opaque = false;
+        break;
+      }
+  }
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, out);
   SDL_FreeSurface(out);
   if (!t) return nullptr;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  scaled_.emplace(k, Scaled{t, frames_});
-  return t;
+  return &scaled_.emplace(k, Scaled{t, frames_, opaque}).first->second;
 }
 
 void SdlBackend::setClip(const RectF& r) {
@@ -359,10 +367,13 @@ void SdlBackend::drawSprite(const DrawCommand& cmd) {
     int x1 = static_cast<int>(std::lround(dst.x + dst.w)), y1 = static_cast<int>(std::lround(dst.y + dst.h));
     if (x1 <= x0 || y1 <= y0) return;
     ScaledKey key{cmd.image, src.x, src.y, src.w, src.h, x1 - x0, y1 - y0, cmd.flipX, cmd.flipY};
-    if (SDL_Texture* t = scaledSprite(*img, key)) {
+    if (const Scaled* sc = scaledSprite(*img, key)) {
+      SDL_Texture* t = sc->texture;
       SDL_Rect to{x0, y0, x1 - x0, y1 - y0};
       SDL_SetTextureColorMod(t, cmd.color.r, cmd.color.g, cmd.color.b);
       SDL_SetTextureAlphaMod(t, cmd.color.a);
+      // Opaque layers (backgrounds, tiles) need no blending: much cheaper on the software renderer.
+      SDL_SetTextureBlendMode(t, sc->opaque && cmd.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_RenderCopy(renderer_, t, nullptr, &to);
       return;
     }

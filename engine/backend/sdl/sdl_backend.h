@@ -119,8 +119,9 @@ class SdlBackend : public Backend {
   struct Scaled {
     SDL_Texture* texture = nullptr;
     std::uint64_t lastUsed = 0;
+    bool opaque = false;  // every pixel at full alpha: drawn without blending when not faded
   };
-  SDL_Texture* scaledSprite(const Image& img, const ScaledKey& key);
+  const Scaled* scaledSprite(const Image& img, const ScaledKey& key);
   void releaseImages();
   bool ensureTarget();
   void bindTarget();
