@@ -400,6 +400,17 @@ TEST_F(Offscreen, UnusedTextTexturesAreFreed) {
   EXPECT_EQ(backend->text().cachedCount(), 0u);
 }
 
+TEST_F(Offscreen, AScaleTweenThroughManySizesKeepsFewFontsOpenAndStillDraws) {
+  frame.commands = {label("a", {0, 0, 400, 200})};
+  for (int size = 10; size < 60; ++size) {  // a dialog popping in: a new pixel size every frame
+    frame.commands[0].fontSize = static_cast<float>(size);
+    frame.commands[0].revision++;
+    show();
+  }
+  EXPECT_LE(backend->text().openFontSizes(), 12u);
+  EXPECT_GT(ink({0, 0, 400, 200}).count, 0) << "the last size drew after older ones were closed";
+}
+
 TEST_F(Offscreen, LargerWindowRendersSharperText) {
   frame.commands = {label("Sharp", {50, 100, 350, 40})};
   show();

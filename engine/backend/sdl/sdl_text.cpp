@@ -96,11 +96,26 @@ int SdlText::pixelSize(float fontSize) const {
 SdlText::Fonts* SdlText::fontsFor(int px) {
   if (!isOpen()) return nullptr;
   auto it = fonts_.find(px);
-  if (it != fonts_.end()) return &it->second;
+  if (it != fonts_.end()) {
+    it->second.lastUsed = frame_;
+    return &it->second;
+  }
+  if (fonts_.size() >= kMaxFontSizes) {
+    auto oldest = fonts_.end();
+    for (auto i = fonts_.begin(); i != fonts_.end(); ++i)
+      if (i->second.lastUsed < frame_ && (oldest == fonts_.end() || i->second.lastUsed < oldest->second.lastUsed))
+        oldest = i;
+    if (oldest != fonts_.end()) {
+      if (oldest->second.plain) TTF_CloseFont(oldest->second.plain);
+      if (oldest->second.outlined) TTF_CloseFont(oldest->second.outlined);
+      fonts_.erase(oldest);
+    }
+  }
   Fonts f;
   f.plain = TTF_OpenFontIndex(font_.path.c_str(), px, font_.index);
   if (!f.plain) return nullptr;
   f.outlinePx = std::max(1, static_cast<int>(std::lround(px / 12.0)));
+  f.lastUsed = frame_;
   return &fonts_.emplace(px, f).first->second;
 }
 

@@ -59,13 +59,18 @@ class SdlText : public TextMeasurer {
   std::uint64_t renderCount() const { return renders_; }
   std::uint64_t recolourCount() const { return recolours_; }
   std::size_t cachedCount() const { return keyed_.size() + anonymous_.size(); }
+  std::size_t openFontSizes() const { return fonts_.size(); }
 
  private:
   struct Fonts {
     _TTF_Font* plain = nullptr;
     _TTF_Font* outlined = nullptr;
     int outlinePx = 0;
+    std::uint64_t lastUsed = 0;
   };
+  // Fonts stay open for this many pixel sizes (a dialog's scale tween asks for many); past it the
+  // size unused the longest is closed, unless every one was used this frame.
+  static constexpr std::size_t kMaxFontSizes = 12;
   struct Entry {
     SDL_Texture* texture = nullptr;  // null when the text has no ink (spaces only)
     bool laidOut = false;
