@@ -1,7 +1,8 @@
-// The real game on the SDL backend's offscreen (software) renderer at the window's default size:
-// map 0 with 40 allies attacking and ten taps a second, after half a simulated minute of warm-up.
-// Reports every heap allocation per steady frame, C++ and SDL's own (target 0; ORVANE_ALLOC_TRACE=1
-// prints where the C++ ones come from) and the frame time (engine step, drawing and presenting).
+// The real game on the SDL backend's offscreen (software) renderer at the window's default size,
+// map 0 with 40 allies hired. Three figures, each against its target: the heap allocations per
+// steady frame of the battle at ten taps a second (C++ and SDL's own; ORVANE_ALLOC_TRACE=1 prints
+// where the C++ ones come from), the frames of the area-boss dialog opening, and the frames of the
+// allies list being dragged. Frame time is the engine step with drawing and presenting.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "engine/ui/ui_rect.h"
 #include "game/battle/characters.h"
 #include "game/battle/main_panel.h"
+#include "game/collections/boss_panel.h"
 #include "game/core/preference_store.h"
 #include "game/core/save_data.h"
 #include "game/scenes/game_scenes.h"
@@ -80,75 +83,154 @@ Vec2 Centre(const GameObject& o) {
   return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
-void BM_SdlBattle(benchmark::State& state) {
-  SDL_SetMemoryFunctions(CountedMalloc, CountedCalloc, CountedRealloc, std::free);
-  for (auto _ : state) {
-    MemoryPreferenceStore store;
+// The game booted from a fresh record to map 0 with kAllies allies hired.
+struct SdlGame {
+  MemoryPreferenceStore store;
+  std::unique_ptr<SdlBackend> sdl;
+  std::unique_ptr<InjectingBackend> backend;
+  std::unique_ptr<Engine> engine;
+  GameSettings settings;
+  Vec2 tap;
+
+  SdlGame() {
     SaveData::SetStore(&store);
     for (int& seen : SaveData::Instance().tutorialBoolIntList) seen = 1;
     SdlBackendOptions o;
     o.offscreen = true;
     o.audio = false;
     o.language = "en";
-    SdlBackend sdl(o);
-    InjectingBackend backend(sdl);
-    {
-      EngineOptions eo;
-      eo.resourceRoots = {ORVANE_SOURCE_ASSETS, ORVANE_GENERATED_ASSETS};
-      Engine engine(backend, eo);
-      GameSettings settings;
-      InstallGame(engine, settings);
-      engine.Scenes().LoadSceneImmediately(kTitleScene);
-      engine.Step();
-      const Vec2 start = Centre(*engine.Find("TitleCanvas/StartButton"));
-      backend.Push(InputEvent::Kind::PointerDown, start.x, start.y);
-      engine.Step();
-      backend.Push(InputEvent::Kind::PointerUp, start.x, start.y);
-      for (int i = 0; i < 5 * kFps && !(CommonCanvas::s_CommonCanvas && MainPanel::isTapEnable); ++i) engine.Step();
-      CommonCanvas& canvas = *CommonCanvas::s_CommonCanvas;
-      const int allies = std::min<int>(kAllies, static_cast<int>(canvas.friendMasterTable.All().size()));
-      for (int i = 0; i < allies; ++i) {
-        Characters::FriendRecord(i).friendLevel = 1;
-        canvas.mainPanel->SetFriendImage(i);
-      }
-      const Vec2 tap = Centre(*engine.Find("CommonCanvas/MainPanel/Battle/TapArea"));
-
-      constexpr int kWarmUp = 30 * kFps, kMeasured = 60 * kFps;
-      std::vector<double> ms;
-      ms.reserve(kMeasured);
-      long allocs = 0;
-      int framesWithAllocs = 0, taps = 0;
-      for (int f = 0; f < kWarmUp + kMeasured; ++f) {
-        for (const int due = f * 10 / kFps; taps < due; ++taps) {
-          backend.Push(InputEvent::Kind::PointerDown, tap.x, tap.y);
-          backend.Push(InputEvent::Kind::PointerUp, tap.x, tap.y);
-        }
-        bench::TraceAllocations(f >= kWarmUp);
-        const long a0 = Allocations();
-        const auto t0 = std::chrono::steady_clock::now();
-        engine.Step();
-        const auto t1 = std::chrono::steady_clock::now();
-        const long a = Allocations() - a0;
-        bench::TraceAllocations(false);
-        if (f >= kWarmUp) {
-          ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-          allocs += a;
-          if (a) ++framesWithAllocs;
-        }
-      }
-      if (std::getenv("ORVANE_ALLOC_TRACE")) bench::PrintAllocationTraces();
-      std::sort(ms.begin(), ms.end());
-      state.counters["allocs_per_frame"] = static_cast<double>(allocs) / kMeasured;
-      state.counters["target_allocs_per_frame"] = 0;
-      state.counters["frames_with_allocs"] = framesWithAllocs;
-      state.counters["median_ms"] = ms[ms.size() / 2];
-      state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
-      state.counters["rasterised_texts"] = static_cast<double>(sdl.text().renderCount());
+    sdl = std::make_unique<SdlBackend>(o);
+    backend = std::make_unique<InjectingBackend>(*sdl);
+    EngineOptions eo;
+    eo.resourceRoots = {ORVANE_SOURCE_ASSETS, ORVANE_GENERATED_ASSETS};
+    engine = std::make_unique<Engine>(*backend, eo);
+    InstallGame(*engine, settings);
+    engine->Scenes().LoadSceneImmediately(kTitleScene);
+    engine->Step();
+    Tap(Centre(*engine->Find("TitleCanvas/StartButton")));
+    for (int i = 0; i < 5 * kFps && !(CommonCanvas::s_CommonCanvas && MainPanel::isTapEnable); ++i) engine->Step();
+    CommonCanvas& canvas = *CommonCanvas::s_CommonCanvas;
+    const int allies = std::min<int>(kAllies, static_cast<int>(canvas.friendMasterTable.All().size()));
+    for (int i = 0; i < allies; ++i) {
+      Characters::FriendRecord(i).friendLevel = 1;
+      canvas.mainPanel->SetFriendImage(i);
     }
+    tap = Centre(*engine->Find("CommonCanvas/MainPanel/Battle/TapArea"));
+  }
+  ~SdlGame() {
+    engine.reset();
     SaveData::SetStore(nullptr);
+  }
+  void Tap(Vec2 p) {
+    backend->Push(InputEvent::Kind::PointerDown, p.x, p.y);
+    engine->Step();
+    backend->Push(InputEvent::Kind::PointerUp, p.x, p.y);
+    engine->Step();
+  }
+  void Seconds(double s) {
+    for (int i = 0; i < static_cast<int>(s * kFps); ++i) engine->Step();
+  }
+  // One frame's wall time in milliseconds.
+  double TimedStep() {
+    const auto t0 = std::chrono::steady_clock::now();
+    engine->Step();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
+};
+
+double Percentile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
+// Steady battle at ten taps a second. Target: no allocation per frame.
+void BM_SdlBattle(benchmark::State& state) {
+  SDL_SetMemoryFunctions(CountedMalloc, CountedCalloc, CountedRealloc, std::free);
+  for (auto _ : state) {
+    SdlGame game;
+    constexpr int kWarmUp = 30 * kFps, kMeasured = 60 * kFps;
+    std::vector<double> ms;
+    ms.reserve(kMeasured);
+    long allocs = 0;
+    int framesWithAllocs = 0, taps = 0;
+    for (int f = 0; f < kWarmUp + kMeasured; ++f) {
+      for (const int due = f * 10 / kFps; taps < due; ++taps) {
+        game.backend->Push(InputEvent::Kind::PointerDown, game.tap.x, game.tap.y);
+        game.backend->Push(InputEvent::Kind::PointerUp, game.tap.x, game.tap.y);
+      }
+      bench::TraceAllocations(f >= kWarmUp);
+      const long a0 = Allocations();
+      const double t = game.TimedStep();
+      const long a = Allocations() - a0;
+      bench::TraceAllocations(false);
+      if (f >= kWarmUp) {
+        ms.push_back(t);
+        allocs += a;
+        if (a) ++framesWithAllocs;
+      }
+    }
+    if (std::getenv("ORVANE_ALLOC_TRACE")) bench::PrintAllocationTraces();
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / kMeasured;
+    state.counters["target_allocs_per_frame"] = 0;
+    state.counters["frames_with_allocs"] = framesWithAllocs;
+    state.counters["median_ms"] = Percentile(ms, 0.5);
+    state.counters["p99_ms"] = Percentile(ms, 0.99);
+    state.counters["rasterised_texts"] = static_cast<double>(game.sdl->text().renderCount());
   }
 }
 BENCHMARK(BM_SdlBattle)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The area-boss dialog popping in: the frames of its opening (half a second), slowest and mean.
+// Target: every frame at most 4 ms.
+void BM_SdlAreaBossDialogOpening(benchmark::State& state) {
+  for (auto _ : state) {
+    SdlGame game;
+    game.Seconds(2);
+    std::vector<double> ms;
+    for (int round = 0; round < 5; ++round) {
+      if (!BossPanel::Open(0)) state.SkipWithError("the area-boss dialog did not open");
+      for (int f = 0; f < kFps / 2; ++f) ms.push_back(game.TimedStep());
+      if (BossPanel* panel = BossPanel::s_bossPanel.get()) panel->Object().SetActive(false);
+      game.Seconds(1);
+    }
+    double sum = 0;
+    for (double m : ms) sum += m;
+    state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
+    state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
+    state.counters["p90_ms"] = Percentile(ms, 0.9);
+    state.counters["target_max_ms"] = 4;
+    state.counters["fonts_open"] = static_cast<double>(game.sdl->text().openFontSizes());
+  }
+}
+BENCHMARK(BM_SdlAreaBossDialogOpening)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The allies list dragged up and down for ten seconds. Target: 99th percentile at most 3 ms.
+void BM_SdlAlliesListScrolling(benchmark::State& state) {
+  for (auto _ : state) {
+    SdlGame game;
+    game.Seconds(1);
+    game.Tap(Centre(*game.engine->Find("CommonCanvas/Footer/FooterBar/Tab1/Button")));
+    game.Seconds(1);
+    std::vector<double> ms;
+    const float x = 225, top = 330, bottom = 600;
+    for (int stroke = 0; stroke < 10; ++stroke) {
+      const bool up = stroke % 2 == 0;
+      game.backend->Push(InputEvent::Kind::PointerDown, x, up ? bottom : top);
+      ms.push_back(game.TimedStep());
+      for (int f = 1; f <= kFps; ++f) {
+        const float t = static_cast<float>(f) / kFps;
+        game.backend->Push(InputEvent::Kind::PointerMove, x, up ? bottom - (bottom - top) * t : top + (bottom - top) * t);
+        ms.push_back(game.TimedStep());
+      }
+      game.backend->Push(InputEvent::Kind::PointerUp, x, up ? top : bottom);
+      ms.push_back(game.TimedStep());
+    }
+    state.counters["median_ms"] = Percentile(ms, 0.5);
+    state.counters["p99_ms"] = Percentile(ms, 0.99);
+    state.counters["target_p99_ms"] = 3;
+  }
+}
+BENCHMARK(BM_SdlAlliesListScrolling)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
