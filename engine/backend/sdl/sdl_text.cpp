@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -51,11 +55,24 @@ void SdlText::close() {
     if (f.outlined) TTF_CloseFont(f.outlined);
   }
   fonts_.clear();
+  if (fontData_) munmap(fontData_, fontBytes_);
+  fontData_ = nullptr;
+  fontBytes_ = 0;
   font_ = {};
+}
+
+TTF_Font* SdlText::openFont(int px) const {
+  if (fontData_)
+    if (SDL_RWops* rw = SDL_RWFromConstMem(fontData_, static_cast<int>(fontBytes_)))
+      return TTF_OpenFontIndexRW(rw, 1, px, font_.index);
+  return TTF_OpenFontIndex(font_.path.c_str(), px, font_.index);
 }
 
 bool SdlText::open(const FontFile& font) {
   font_ = {};
+  if (fontData_) munmap(fontData_, fontBytes_);
+  fontData_ = nullptr;
+  fontBytes_ = 0;
   if (font.path.empty()) return false;
   TTF_Font* probe = TTF_OpenFontIndex(font.path.c_str(), 16, font.index);
   if (!probe) {
@@ -64,6 +81,17 @@ bool SdlText::open(const FontFile& font) {
   }
   TTF_CloseFont(probe);
   font_ = font;
+  if (const int fd = ::open(font.path.c_str(), O_RDONLY); fd >= 0) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < (1LL << 31)) {
+      void* data = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (data != MAP_FAILED) {
+        fontData_ = data;
+        fontBytes_ = static_cast<std::size_t>(st.st_size);
+      }
+    }
+    ::close(fd);
+  }
   return true;
 }
 
@@ -112,7 +140,7 @@ SdlText::Fonts* SdlText::fontsFor(int px) {
     }
   }
   Fonts f;
-  f.plain = TTF_OpenFontIndex(font_.path.c_str(), px, font_.index);
+  f.plain = openFont(px);
   if (!f.plain) return nullptr;
   f.outlinePx = std::max(1, static_cast<int>(std::lround(px / 12.0)));
   f.lastUsed = frame_;
@@ -121,7 +149,7 @@ SdlText::Fonts* SdlText::fontsFor(int px) {
 
 TTF_Font* SdlText::outlinedFor(Fonts& f, int px) {
   if (!f.outlined) {
-    f.outlined = TTF_OpenFontIndex(font_.path.c_str(), px, font_.index);
+    f.outlined = openFont(px);
     if (f.outlined) TTF_SetFontOutline(f.outlined, f.outlinePx);
   }
   return f.outlined;

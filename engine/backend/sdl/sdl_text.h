@@ -102,7 +102,12 @@ class SdlText : public TextMeasurer {
   void recolour(Entry& e, Color fill, Color outline, std::uint8_t alpha);
   static void release(Entry& e);
 
+  _TTF_Font* openFont(int px) const;
   FontFile font_;
+  // The font file mapped into memory: every size opens from it without reading the file again
+  // (a dialog's scale tween opens a size a frame). Null when mapping failed: open from the path.
+  void* fontData_ = nullptr;
+  std::size_t fontBytes_ = 0;
   SDL_Renderer* renderer_ = nullptr;
   float scale_ = 1;
   std::unordered_map<int, Fonts> fonts_;
