@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/net/curl_http_client.h"
+#include "game/core/async_preference_store.h"
 #include "game/core/preference_store.h"
 #include "game/core/save_data.h"
 #include "game/scenes/game_scenes.h"
@@ -10,7 +11,9 @@ namespace orv {
 
 int RunGame(Backend& backend, GameRunOptions options) {
   const std::filesystem::path dataFolder = options.dataFolder.empty() ? DefaultDataFolder() : options.dataFolder;
-  FilePreferenceStore store(dataFolder);
+  FilePreferenceStore file(dataFolder);
+  // Saving hands the finished text to a writer thread: the file work stays out of the frame.
+  AsyncPreferenceStore store(file);
   options.settings.dataFolder = dataFolder.string();  // shares write their screenshot there
   SaveData::SetStore(&store);
   {
