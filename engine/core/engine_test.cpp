@@ -485,7 +485,9 @@ TEST(Callbacks, OverridesThroughBasesOrPrivateSectionsAreCalled) {
   Engine engine(backend);
   auto& inherited = engine.CreateObject("a").AddComponent<InheritsUpdate>();
   auto& hidden = engine.CreateObject("b").AddComponent<PrivateOverrides>();
-  backend.Push({.kind = InputEvent::Kind::Background});
+  engine.Step();
+  engine.Step();
+  backend.Push({.kind = InputEvent::Kind::Background});  // no frame callbacks while away
   engine.Step();
   backend.Push({.kind = InputEvent::Kind::Quit});
   engine.Step();
