@@ -1,14 +1,16 @@
 // The battle under load: the headless game on map 0 with 40 allies hired and attacking, taps on
 // the battle area and the text pools busy. Ten simulated minutes report the CPU time of a frame
 // (median, 99th percentile, worst); the others report, against their targets, the allocations per
-// steady frame at 24/48/96 taps a second, the wall time of one simulated hour, and the hit-test
-// cost of a tap. Allocations are counted once the first simulated minute has warmed the pools up;
-// ORVANE_ALLOC_TRACE=1 prints where they come from (see bench/alloc_counter.h).
+// steady frame at 24/48/96 taps a second, the wall time of one simulated hour, a frame with the
+// hero at level 100,000 priced on MAX, and the hit-test cost of a tap. Allocations are counted
+// once the first simulated minute has warmed the pools up; ORVANE_ALLOC_TRACE=1 prints where they
+// come from (see bench/alloc_counter.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,9 +41,11 @@ struct Battle {
   std::unique_ptr<GameHarness> game;
   float tx = 0, ty = 0;  // the middle of the tap area
 
-  explicit Battle(bool footer = true) {
+  // `prepare` edits the fresh record before the game starts.
+  explicit Battle(bool footer = true, const std::function<void(SaveData&)>& prepare = {}) {
     SaveData::SetStore(&store);
     for (int& seen : SaveData::Instance().tutorialBoolIntList) seen = 1;
+    if (prepare) prepare(SaveData::Instance());
     HarnessOptions options;
     options.install = [this](Engine& e) { InstallGame(e, settings); };
     game = std::make_unique<GameHarness>(std::move(options));
@@ -196,6 +200,38 @@ void BM_SimulatedHour(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SimulatedHour)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The hero at level 100,000 with the level-size chooser on MAX and more gold than any run holds:
+// every gold change prices the whole offer again. Mean and 99th percentile of a frame at ten taps
+// a second. Target: 0.2 ms.
+void BM_HeroMaxAtLevel100k(benchmark::State& state) {
+  for (auto _ : state) {
+    Battle battle(true, [](SaveData& r) {
+      r.heroLevel = 100000;
+      r.levelUpTani = 100000;
+      r.goldSet = DamageSet(1e7f, 999);
+    });
+    battle.game->backend().SetPresenting(false);
+    std::vector<double> ms;
+    int taps = 0;
+    constexpr int kFrames = 20 * kFps;
+    ms.reserve(kFrames);
+    for (int f = 0; f < kFrames; ++f) {
+      battle.QueueTaps(f, 10, taps);
+      const auto t0 = std::chrono::steady_clock::now();
+      battle.game->engine().Step();
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    double sum = 0;
+    for (double m : ms) sum += m;
+    std::sort(ms.begin(), ms.end());
+    state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
+    state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
+    state.counters["target_ms"] = 0.2;
+    state.counters["hero_level"] = SaveData::Instance().heroLevel;
+  }
+}
+BENCHMARK(BM_HeroMaxAtLevel100k)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // What routing one tap costs: the hit tests of its press and its release over the battle screen.
 // Target: at most 1 µs.
