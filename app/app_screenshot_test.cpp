@@ -10,8 +10,6 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "app/sample_screen.h"
 
 namespace orv {
