@@ -219,6 +219,9 @@ class Bot {
     };
     game_ = std::make_unique<GameHarness>(std::move(options));
     game_->backend().Services().language = "en-US";
+    // Nobody looks or listens: no draw list, no log of every sound.
+    game_->backend().SetPresenting(false);
+    game_->backend().Audio().SetRecording(false);
     game_->Boot(kTitleScene);
     game_->RunFrames(1);
     TapObject(game_->Get("TitleCanvas/StartButton"));
