@@ -50,6 +50,8 @@ class MainPanel : public Component {
   Animator* anim = nullptr;        // "isDeath": the enemy is dying or being replaced
   GameObject* deathGold = nullptr; // coin burst from a defeat until taps come back
   GameObject* friendBG = nullptr;  // parent of the ally portraits
+  GameObject* skillBar = nullptr;  // parent of the skill buttons (made with the skill rows)
+  float skillButtonStep = 42;      // their pitch, from the layout
   GameObject* effectParent = nullptr;  // where "Effect/ItemGetEffect" goes (the panel if unset)
 
   // ---- state ----

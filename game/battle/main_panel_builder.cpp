@@ -109,6 +109,8 @@ MainPanel& BuildMainPanel(Engine& engine, GameObject& parent) {
   panel.mapImage = &refs.Get<UiImage>("MapImage");
   panel.enemyImage = &refs.Get<UiImage>("EnemyParent/Enemy");
   panel.friendBG = &refs.Object("FriendBG");
+  panel.skillBar = &refs.Object("SkillBar");
+  panel.skillButtonStep = refs.Number("skillButtonStep");
   panel.deathGold = &refs.Object("DeathGold");
   panel.effectParent = &parent;
 

@@ -251,6 +251,7 @@ void SetUpSkillMaster(Engine& engine, SkillMaster& master, GameObject& battleNod
     s.skillUpAmount = row.at("skillUpAmount").get<float>();
     s.nameList = Texts(row, "name");
     s.descriptionList = Texts(row, "description");
+    if (row.contains("shortName")) s.shortNameList = Texts(row, "shortName");
     s.SetNeedGold();
   }
 

@@ -36,6 +36,7 @@ struct Skill {
   float baseSkillPower = 0;
   // Name and description for the skill rows, ja, en, zh, ko.
   std::array<std::string, 4> nameList, descriptionList;
+  std::array<std::string, 4> shortNameList;  // the battle panel's button caption
 
   void SetNeedGold() { needGoldSet = DamageSet(defaultRate, defaultGold); }
   void LevelUp() {

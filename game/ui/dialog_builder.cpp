@@ -133,13 +133,14 @@ DialogPanel& BuildDialogPanel(Engine& engine, GameObject& host) {
   dialogs.friendPanel = &BuildFriendStatusPanel(engine, host, dialogs);
   dialogs.optionPanel = &BuildOptionPanel(engine, host, dialogs);
 
-  // The option button sits just below the dialogs, so an open dialog's dim covers it.
+  // The option button sits just below the footer (whose open menu lies over the field view) and
+  // so below the dialogs too: an open menu or a dialog's dim covers it.
   if (GameObject* canvas = host.Parent()) {
     LayoutRefs button = LoadLocalized(engine, "Layout/Dialog/OptionButton", canvas);
     button.Button("", [&dialogs] { dialogs.OpenOptionPanel(); });
     const auto& siblings = canvas->Children();
     for (std::size_t i = 0; i < siblings.size(); ++i)
-      if (siblings[i] == &host) {
+      if (siblings[i]->Name() == "Footer" || siblings[i] == &host) {
         button.Root().SetSiblingIndex(i);
         break;
       }

@@ -52,10 +52,15 @@ void FooterMenu0::Init(int num) {
   if (skillContentList.empty() && makeSkillRow) {
     CommonCanvas* canvas = CommonCanvas::s_CommonCanvas;
     const std::size_t n = canvas && canvas->skillMaster ? canvas->skillMaster->skillList.size() : 0;
-    for (std::size_t i = 0; i < n; ++i) skillContentList.push_back(&makeSkillRow(static_cast<int>(i)));
-    if (skillList) skillList->SetContentHeight(skillRowHeight * static_cast<float>(n));
+    for (std::size_t i = 0; i < n; ++i) {
+      skillContentList.push_back(&makeSkillRow(static_cast<int>(i)));
+      if (SkillButton* button = makeSkillButton ? makeSkillButton(static_cast<int>(i)) : nullptr)
+        skillButtonList.push_back(button);
+    }
+    if (skillList) skillList->SetContentHeight(skillListTop + skillRowHeight * static_cast<float>(n));
   }
   for (std::size_t i = 0; i < skillContentList.size(); ++i) skillContentList[i]->Init(static_cast<int>(i));
+  for (std::size_t i = 0; i < skillButtonList.size(); ++i) skillButtonList[i]->Init(static_cast<int>(i));
   SetSelectLevelText();
   if (tenseiContent) tenseiContent->SetActive(true);
   if (tenseiButton) tenseiButton->SetPressable(SaveData::Instance().bossWinList[3] != 0);
@@ -242,17 +247,25 @@ void BuildFooterMenu0(Engine& engine, FooterMenu0& menu) {
   }
   menu.skillList = &ui.Get<UiScrollView>("SkillList");
   menu.skillRowHeight = ui.Number("skillRowHeight");
+  menu.skillListTop = ui.Number("skillListTop");
   {
     Engine* e = &engine;
     GameObject* content = &ui.Object("SkillList/Content");
     menu.makeSkillRow = [e, content, &menu](int num) -> SkillContent& {
       SkillContent& row = BuildSkillContent(*e, *content, num);
-      row.Object().transform.position.y = menu.skillRowHeight * static_cast<float>(num);
+      row.Object().transform.position.y = menu.skillListTop + menu.skillRowHeight * static_cast<float>(num);
       return row;
     };
+    menu.makeSkillButton = [e](int num) -> SkillButton* {
+      CommonCanvas* canvas = CommonCanvas::s_CommonCanvas;
+      MainPanel* battle = canvas ? canvas->mainPanel : nullptr;
+      if (!battle || !battle->skillBar) return nullptr;
+      return &BuildSkillButton(*e, *battle->skillBar, num, battle->skillButtonStep);
+    };
   }
-  menu.tenseiContent = &ui.Object("TenseiContent");
-  menu.tenseiButton = &ui.Button("TenseiContent/TenseiButton", [&menu] { menu.PressTenseiButton(); });
+  menu.tenseiContent = &ui.Object("SkillList/Content/TenseiContent");
+  menu.tenseiButton =
+      &ui.Button("SkillList/Content/TenseiContent/TenseiButton", [&menu] { menu.PressTenseiButton(); });
   AddLocalizeTexts(ui);
 }
 

@@ -13,6 +13,7 @@ namespace orv {
 
 class FriendContent;
 class HeroContent;
+class SkillButton;
 class SkillContent;
 class UiScrollView;
 
@@ -24,6 +25,10 @@ class FooterMenu0 : public FooterMenuParent {
   std::vector<SkillContent*> skillContentList;  // one row per skill, made on the first refresh
   // Makes skill `num`'s row under the skill list (set by the builder).
   std::function<SkillContent&(int num)> makeSkillRow;
+  // The battle panel's button for each skill, made with the rows; none without a battle panel.
+  std::vector<SkillButton*> skillButtonList;
+  std::function<SkillButton*(int num)> makeSkillButton;
+  float skillListTop = 0;  // the reincarnation row sits above the skill rows in the list
   UiScrollView* skillList = nullptr;
   float skillRowHeight = 70;
   GameObject* SelectLevelPanel = nullptr;

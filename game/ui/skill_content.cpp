@@ -82,7 +82,7 @@ void SkillContent::Init(int num) {
     return;
   }
 
-  levelButtonText->SetText("Lv." + std::to_string(s.unlockLevel) + footerTopStringList1[lang]);
+  levelButtonText->SetText("Lv." + std::to_string(s.unlockLevel) + " " + footerTopStringList1[lang]);
   needGoldText->SetText(DamageCalcMaster::CalcTani(s.needGoldSet));
   levelText->SetText("");
   effectText->SetText("");
@@ -136,13 +136,66 @@ void SkillContent::PressLevelUpButton() {
   Init(skillNum);
 }
 
-void SkillContent::PressUseButton() {
+void SkillContent::UseSkill(int num) {
   SoundManager::Instance().PlaySE(9);
-  useButton->SetPressable(false);
   SkillMaster* master = Master();
   if (!master) return;
-  master->SkillUse(skillNum);
-  Show(master->ActiveEffect(skillNum), true);
+  master->SkillUse(num);
+  Show(master->ActiveEffect(num), true);
+}
+
+void SkillContent::PressUseButton() {
+  useButton->SetPressable(false);
+  UseSkill(skillNum);
+}
+
+void SkillButton::Init(int num) {
+  skillNum = num;
+  SkillMaster* master = Master();
+  if (!master || num < 0 || static_cast<std::size_t>(num) >= master->skillList.size()) return;
+  const Skill& s = master->skillList[static_cast<std::size_t>(num)];
+  const std::string& mark = s.shortNameList[CommonCanvas::Language()];
+  markText->SetText(mark.empty() ? std::to_string(num + 1) : mark);
+  Update();
+}
+
+void SkillButton::Update() {
+  SkillMaster* master = Master();
+  if (!master || static_cast<std::size_t>(skillNum) >= master->skillList.size()) return;
+  const Skill& s = master->skillList[static_cast<std::size_t>(skillNum)];
+  char buf[32];
+  if (SkillLevel(skillNum) <= 0) {
+    const int n = std::snprintf(buf, sizeof buf, "Lv.%d", s.unlockLevel);
+    stateText->SetText(std::string_view(buf, n < 0 ? 0 : static_cast<std::size_t>(n)));
+    button->SetPressable(false);
+  } else if (s.isUsing) {
+    stateText->SetText(std::string_view(buf, SkillContent::UsingTimeText(s.usingTimer, buf, sizeof buf)));
+    button->SetPressable(false);
+  } else if (s.isWaiting) {
+    stateText->SetText(std::string_view(buf, SkillContent::WaitingTimeText(s.waitTimer, buf, sizeof buf)));
+    button->SetPressable(false);
+  } else {
+    stateText->SetText(readyLabels[CommonCanvas::Language()]);
+    button->SetPressable(true);
+  }
+}
+
+void SkillButton::PressUseButton() {
+  button->SetPressable(false);
+  SkillContent::UseSkill(skillNum);
+}
+
+SkillButton& BuildSkillButton(Engine& engine, GameObject& bar, int num, float step) {
+  LayoutRefs refs = LoadLayoutRefs(engine, "Layout/Battle/SkillButton", &bar);
+  refs.Root().SetName("SkillButton" + std::to_string(num));
+  refs.Root().transform.position.x = step * static_cast<float>(num);
+  SkillButton& b = refs.Root().AddComponent<SkillButton>();
+  b.skillNum = num;
+  b.markText = &refs.Get<UiText>("Mark");
+  b.stateText = &refs.Get<UiText>("StateText");
+  b.button = &refs.Button("", [&b] { b.PressUseButton(); });
+  b.button->SetPressable(false);
+  return b;
 }
 
 SkillContent& BuildSkillContent(Engine& engine, GameObject& parent, int num) {

@@ -41,6 +41,9 @@ class SkillContent : public Component {
   void PressLevelUpButton();
   void PressUseButton();
 
+  // The use both the row and the battle panel's button make: sound, the skill, its effect.
+  static void UseSkill(int num);
+
   // "{0:f1}s" of an active time, and "mm:ss" of a waiting time (whole seconds; minutes may pass 99).
   static std::size_t UsingTimeText(float usingTimer, char* out, std::size_t size);
   static std::size_t WaitingTimeText(float waitTimer, char* out, std::size_t size);
@@ -48,5 +51,23 @@ class SkillContent : public Component {
 
 // Builds one skill row (`Layout/Footer/SkillRow`) under `parent`.
 SkillContent& BuildSkillContent(Engine& engine, GameObject& parent, int num);
+
+// A skill's button on the battle panel, so a skill is at hand with any menu open or none: its
+// short name, and below it the unlock level, the active time left, the wait left, or "USE".
+class SkillButton : public Component {
+ public:
+  int skillNum = 0;
+  UiButton* button = nullptr;
+  UiText* markText = nullptr;
+  UiText* stateText = nullptr;
+  LocalizedLabels readyLabels{"使う", "USE", "使用", "사용"};
+
+  void Init(int num);
+  void Update() override;
+  void PressUseButton();
+};
+
+// Builds skill `num`'s button (`Layout/Battle/SkillButton`) in the bar, `step` apart.
+SkillButton& BuildSkillButton(Engine& engine, GameObject& bar, int num, float step);
 
 }  // namespace orv
