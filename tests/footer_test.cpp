@@ -195,7 +195,7 @@ TEST_F(FooterTest, AllyListSizing) {
 
   // None hired: only row 0, offered; the total is zero; the list is the short one at the top.
   EXPECT_EQ(shown(), (std::pair{1, 0}));
-  EXPECT_FLOAT_EQ(list.ContentHeight(), 355);
+  EXPECT_FLOAT_EQ(list.ContentHeight(), menu.shortListHeight);
   EXPECT_FLOAT_EQ(list.ScrollOffset(), 0);
   EXPECT_EQ(menu.rightString, DamageCalcMaster::CalcTani(DamageSet(0, 0)));
   EXPECT_EQ(Text("MenuParent/Head/LeftText").Text(), "Total DPS");
@@ -338,11 +338,11 @@ TEST_F(FooterTest, ReincarnationButtonWaitsForTheBossOfMap3) {
   Boot();
   OpenTab(0);
   const std::string m = Menu(0) + "Menu0Content/";
-  EXPECT_TRUE(Obj(m + "TenseiContent").ActiveSelf());
-  EXPECT_FALSE(Button(m + "TenseiContent/TenseiButton").Pressable());
+  EXPECT_TRUE(Obj(m + "SkillList/Content/TenseiContent").ActiveSelf());
+  EXPECT_FALSE(Button(m + "SkillList/Content/TenseiContent/TenseiButton").Pressable());
   SaveData::Instance().bossWinList[3] = 1;
   Footer().Koushin();
-  EXPECT_TRUE(Button(m + "TenseiContent/TenseiButton").Pressable());
+  EXPECT_TRUE(Button(m + "SkillList/Content/TenseiContent/TenseiButton").Pressable());
 }
 
 TEST_F(FooterTest, CrystalShopSellsTheGoldPackOnlyWhenTheBalanceCoversIt) {

@@ -56,7 +56,13 @@ class SkillsTest : public GameTest {
   }
 
   using GameTest::Tap;
+  // A tap on a part of a skill row scrolls the short list to that row first, as a player would.
   void Tap(GameObject& obj) {
+    for (SkillContent* row : Menu0().skillContentList)
+      if (obj.IsChildOf(row->Object())) {
+        Menu0().skillList->SetScrollOffset(row->Object().transform.position.y);
+        game_->RunFrames(1);
+      }
     const RectF r = ComputeUiFrame(obj).Rect();
     game_->Tap(r.x + r.w / 2, r.y + r.h / 2);
   }
@@ -88,7 +94,7 @@ TEST_F(SkillsTest, ARowFromLockedToBoughtToUsedToCoolingDown) {
 
   // Unlockable at hero level 10: offered with the NEW marks; skill 1 (level 25) is not.
   SkillContent& row = Row(0);
-  EXPECT_EQ(row.levelButtonText->Text(), "Lv.10UNLOCK");
+  EXPECT_EQ(row.levelButtonText->Text(), "Lv.10 UNLOCK");
   EXPECT_EQ(row.needGoldText->Text(), DamageCalcMaster::CalcTani(S(0).needGoldSet));
   EXPECT_EQ(row.nameText->Text(), "Fury Strike");
   EXPECT_TRUE(row.levelUpButton->Pressable());
@@ -195,17 +201,19 @@ TEST_F(SkillsTest, TheRowsBelowTheViewScrollIntoReach) {
   Boot(100, {{4, 1}});
   OpenTab(0);
   UiScrollView& list = *Menu0().skillList;
-  EXPECT_FLOAT_EQ(list.ContentHeight(), Menu0().skillRowHeight * 6);
+  EXPECT_FLOAT_EQ(list.ContentHeight(), Menu0().skillListTop + Menu0().skillRowHeight * 6);
   const RectF view = ComputeUiFrame(list.Object()).Rect();
   const float x = view.x + 120, y = view.y + view.h - 10;
-  game_->Press(x, y);
-  game_->RunFrames(1);
-  for (int i = 1; i <= 10; ++i) {
-    game_->Move(x, y - 40.0f * static_cast<float>(i));
+  for (int drag = 0; drag < 6; ++drag) {  // the view is short: a few strokes of the thumb
+    game_->Press(x, y);
     game_->RunFrames(1);
+    for (int i = 1; i <= 5; ++i) {
+      game_->Move(x, y - 16.0f * static_cast<float>(i));
+      game_->RunFrames(1);
+    }
+    game_->Release(x, y - 80);
+    game_->RunFrames(2);
   }
-  game_->Release(x, y - 400);
-  game_->RunFrames(2);
   EXPECT_FLOAT_EQ(list.ScrollOffset(), list.ContentHeight() - list.ViewHeight());
   game_->RunFrames(1);
   ASSERT_TRUE(Row(4).useButton->Pressable());

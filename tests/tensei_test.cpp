@@ -36,7 +36,7 @@ namespace orv {
 namespace {
 
 constexpr const char* kPanel = "CommonCanvas/DialogPanel/TenseiPanel/";
-constexpr const char* kRowButton = "CommonCanvas/Footer/FooterBar/MenuParent/Menus/Menu0/Menu0Content/TenseiContent/TenseiButton";
+constexpr const char* kRowButton = "CommonCanvas/Footer/FooterBar/MenuParent/Menus/Menu0/Menu0Content/SkillList/Content/TenseiContent/TenseiButton";
 constexpr const char* kEffect = "CommonCanvas/TenseiEffect";
 
 class TenseiTest : public GameTest {

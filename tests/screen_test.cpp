@@ -1,0 +1,117 @@
+// The screen as a player holds it: the fight stays in view and in reach with any menu open, and
+// the skills are at hand on the battle panel.
+#include <string>
+
+#include "engine/ui/ui_canvas.h"
+#include "engine/ui/ui_scroll_view.h"
+#include "game/battle/main_panel.h"
+#include "game/battle/skill_master.h"
+#include "game/ui/footer_menus.h"
+#include "game/ui/header.h"
+#include "game/ui/skill_content.h"
+#include "tests/game_test_fixture.h"
+
+namespace orv {
+namespace {
+
+constexpr const char* kBar = "CommonCanvas/Footer/FooterBar/";
+constexpr const char* kHud = "CommonCanvas/Header/HeaderUI/";
+constexpr const char* kEnemy = "CommonCanvas/MainPanel/Battle/EnemyParent/Enemy";
+
+bool Overlap(const RectF& a, const RectF& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+class ScreenTest : public GameTest {
+ protected:
+  RectF Frame(const std::string& path) { return ComputeUiFrame(game_->Get(path)).Rect(); }
+  // What a press at the centre of `path` would reach.
+  Component* HandlerAtCentre(const std::string& path) {
+    const RectF r = Frame(path);
+    return game_->engine().Service<UiSystem>()->HandlerAt({r.x + r.w / 2, r.y + r.h / 2});
+  }
+  FooterMenu0& Menu0() { return *game_->Get(std::string(kBar) + "MenuParent/Menus/Menu0").GetComponent<FooterMenu0>(); }
+  Skill& S(int n) { return Canvas().skillMaster->skillList.at(static_cast<std::size_t>(n)); }
+};
+
+TEST_F(ScreenTest, WithEachMenuOpenTheBossFightStaysInViewAndTakesTaps) {
+  Boot([](SaveData& r) { r.stageNumberList[0] = 9; });  // the stage before the map's boss
+  MainPanel& battle = *Canvas().mainPanel;
+  ASSERT_TRUE(game_->RunUntil([] { return MainPanel::isTapEnable; }, 2));
+  battle.d = DamageSet(0, 1);
+  Tap(kEnemy);
+  ASSERT_TRUE(game_->RunUntil([] { return MainPanel::isBossBattle && MainPanel::isTapEnable; }, 3));
+  battle.d = DamageSet(9, 1);  // the boss outlives the taps below
+
+  for (int tab = 0; tab < 6; ++tab) {
+    SCOPED_TRACE("menu " + std::to_string(tab));
+    OpenTab(tab);
+    ASSERT_EQ(FooterPanel::nowOpenMenuNumber, tab);
+    const RectF menu = Frame(std::string(kBar) + "MenuParent");
+    for (const char* part : {"HpFrame", "TimeBG", "BossLoseButton", "EnemyNameText"})
+      EXPECT_FALSE(Overlap(menu, Frame(std::string(kHud) + part))) << part;
+    EXPECT_FALSE(Overlap(menu, Frame(kEnemy)));
+    EXPECT_EQ(HandlerAtCentre(std::string(kHud) + "BossLoseButton"),
+              game_->Get(std::string(kHud) + "BossLoseButton").GetComponent<UiButton>());
+
+    const int taps = SaveData::Instance().tapCount;
+    Tap(kEnemy);
+    game_->RunFrames(1);
+    EXPECT_EQ(SaveData::Instance().tapCount, taps + 1);
+  }
+
+  // Retreat answers with the shop open too.
+  Tap(std::string(kHud) + "BossLoseButton");
+  game_->RunFrames(1);
+  EXPECT_FALSE(MainPanel::isBossBattle);
+  EXPECT_EQ(FooterPanel::nowOpenMenuNumber, 5);
+}
+
+TEST_F(ScreenTest, TheBattlePanelsSkillButtonCastsAndShowsTheClock) {
+  Boot([](SaveData& r) {
+    r.heroLevel = 10;
+    r.goldSet = DamageSet(2, 1);
+  });
+  FooterMenu0& menu = Menu0();
+  ASSERT_EQ(menu.skillButtonList.size(), Canvas().skillMaster->skillList.size());
+  SkillButton& button = *menu.skillButtonList[0];
+  const std::string path = "CommonCanvas/MainPanel/Battle/SkillBar/SkillButton0";
+  EXPECT_EQ(button.markText->Text(), "Fury");
+  EXPECT_EQ(button.stateText->Text(), "Lv.10");
+  EXPECT_FALSE(button.button->Pressable());
+
+  // Learned through the hero menu's row, then cast from the battle panel with the menu closed.
+  OpenTab(0);
+  SkillContent& row = *menu.skillContentList[0];
+  menu.skillList->SetScrollOffset(row.Object().transform.position.y);
+  game_->RunFrames(1);
+  const RectF r = ComputeUiFrame(row.levelUpButton->Object()).Rect();
+  game_->Tap(r.x + r.w / 2, r.y + r.h / 2);
+  game_->RunFrames(1);
+  ASSERT_EQ(SaveData::Instance().skillDataList[0]->skillLevel, 1);
+  EXPECT_EQ(button.stateText->Text(), "USE");
+  EXPECT_TRUE(button.button->Pressable());
+  Footer().PressParentCloseButton();
+  game_->RunSeconds(0.4);
+
+  Tap(path);
+  EXPECT_TRUE(S(0).isUsing);
+  EXPECT_TRUE(Canvas().skillMaster->ActiveEffect(0) == nullptr ||
+              Canvas().skillMaster->ActiveEffect(0)->ActiveSelf());
+  game_->RunSeconds(1);
+  EXPECT_EQ(button.stateText->Text(), "29.0s");
+  EXPECT_FALSE(button.button->Pressable());
+  game_->RunSeconds(29.2);
+  EXPECT_EQ(button.stateText->Text(), "04:59");
+  EXPECT_FALSE(button.button->Pressable());
+
+  // The hero menu's row shows the same wait, and the bar stays in reach with the menu open.
+  OpenTab(0);
+  game_->RunFrames(1);
+  EXPECT_FALSE(row.useButton->Pressable());
+  EXPECT_EQ(row.waitingTimeText->Text(), "04:59");
+  EXPECT_EQ(HandlerAtCentre(path), button.button);
+}
+
+}  // namespace
+}  // namespace orv
