@@ -7,7 +7,9 @@
 #include "game/battle/main_panel.h"
 #include "game/battle/skill_master.h"
 #include "game/ui/footer_menus.h"
+#include "game/collections/boss_panel.h"
 #include "game/ui/header.h"
+#include "game/ui/notice.h"
 #include "game/ui/skill_content.h"
 #include "tests/game_test_fixture.h"
 
@@ -32,6 +34,12 @@ class ScreenTest : public GameTest {
   }
   FooterMenu0& Menu0() { return *game_->Get(std::string(kBar) + "MenuParent/Menus/Menu0").GetComponent<FooterMenu0>(); }
   Skill& S(int n) { return Canvas().skillMaster->skillList.at(static_cast<std::size_t>(n)); }
+  Notice& TheNotice() { return *game_->engine().FindObjectOfType<Notice>(); }
+  // The notice on screen after one more frame, or "" when none is.
+  std::string NoticeText() {
+    game_->RunFrames(1);
+    return TheNotice().IsShown() ? TheNotice().ShownText() : std::string();
+  }
 };
 
 TEST_F(ScreenTest, WithEachMenuOpenTheBossFightStaysInViewAndTakesTaps) {
@@ -111,6 +119,48 @@ TEST_F(ScreenTest, TheBattlePanelsSkillButtonCastsAndShowsTheClock) {
   EXPECT_FALSE(row.useButton->Pressable());
   EXPECT_EQ(row.waitingTimeText->Text(), "04:59");
   EXPECT_EQ(HandlerAtCentre(path), button.button);
+}
+
+TEST_F(ScreenTest, NoticesSayWhatHappenedAndWhatALockedButtonWaitsFor) {
+  Boot();
+  ASSERT_TRUE(game_->RunUntil([] { return MainPanel::isTapEnable; }, 2));
+  EXPECT_EQ(NoticeText(), "");
+
+  // A locked skill on the battle panel, and the reincarnation row before the gate boss.
+  Tap("CommonCanvas/MainPanel/Battle/SkillBar/SkillButton0");
+  EXPECT_EQ(NoticeText(), "Unlocks at hero Lv.10");
+  EXPECT_FALSE(S(0).isUsing);
+  OpenTab(0);
+  FooterMenu0& menu = Menu0();
+  const RectF t = ComputeUiFrame(menu.tenseiButton->Object()).Rect();
+  game_->Tap(t.x + t.w / 2, t.y + t.h / 2);
+  EXPECT_EQ(NoticeText(), "Beat the boss of map 3 to unlock reincarnation");
+  EXPECT_FALSE(Canvas().dialogPanel->Object().ActiveSelf());
+  Footer().PressParentCloseButton();
+  game_->RunSeconds(0.4);
+
+  // Idle gold names the amount it paid.
+  Header& header = *Header::s_header;
+  header.CalcHouchiGold(20000);
+  const std::string paid = "+" + DamageCalcMaster::CalcTani(header.houchiGoldSet);
+  Tap("CommonCanvas/Header/HeaderUI/GoldGetButton");
+  EXPECT_EQ(NoticeText(), "Gold earned while away: " + paid);
+
+  // The area boss of an uncleared map: the start is off and the dialog says why.
+  ASSERT_TRUE(BossPanel::Open(0));
+  EXPECT_EQ(NoticeText(), "Clear " + Text("CommonCanvas/Header/HeaderUI/MapNameText").Text() + " first to fight this boss");
+}
+
+TEST_F(ScreenTest, AClearedMapSaysWhereToGoNextOncePerVisit) {
+  Boot([](SaveData& r) { r.stageNumberList[0] = 50; });
+  ASSERT_TRUE(game_->RunUntil([] { return MainPanel::isTapEnable; }, 2));
+  EXPECT_EQ(NoticeText(), "CLEAR! Walk the field to the area boss to go on");
+  game_->RunSeconds(3);
+  EXPECT_EQ(NoticeText(), "");
+  Canvas().mainPanel->d = DamageSet(0, 1);
+  Tap(kEnemy);
+  game_->RunSeconds(0.5);
+  EXPECT_EQ(NoticeText(), "") << "not again for every enemy of the same visit";
 }
 
 }  // namespace

@@ -86,6 +86,23 @@ TEST(UiHitTest, NotPressableButtonSwallowsThePressAndFullScreenPanelsBlock) {
   EXPECT_EQ(over, 0);
   EXPECT_EQ(under, 0) << "a not-pressable button still covers what lies beneath";
 
+  // A blocked click can say why; the button keeps its not-pressable look throughout.
+  int blocked = 0;
+  top.onBlockedClick = [&] { ++blocked; };
+  f.h.Press(150, 150);
+  f.h.RunFrames(1);
+  EXPECT_EQ(top.CurrentLook(), UiButton::Look::NotPressable);
+  f.h.Release(150, 150);
+  f.h.RunFrames(1);
+  EXPECT_EQ(blocked, 1);
+  EXPECT_EQ(over, 0);
+  EXPECT_EQ(under, 0);
+  top.SetPressable(true);
+  f.h.Tap(150, 150);
+  EXPECT_EQ(over, 1);
+  EXPECT_EQ(blocked, 1);
+  top.SetPressable(false);
+
   top.Object().SetActive(false);
   GameObject& dim = f.engine.CreateObject("Dim", &f.canvas);
   dim.AddComponent<UiRect>(Vec2{0, 0});

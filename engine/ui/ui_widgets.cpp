@@ -168,7 +168,11 @@ Color UiButton::LookColor(Color normal) const {
 }
 
 void UiButton::OnPointerClick(const PointerEvent&) {
-  if (pressable_ && onClick) onClick();
+  if (pressable_) {
+    if (onClick) onClick();
+  } else if (onBlockedClick) {
+    onBlockedClick();
+  }
 }
 
 }  // namespace orv

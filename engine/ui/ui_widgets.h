@@ -88,6 +88,8 @@ class UiText : public UiElement {
 class UiButton : public UiElement, public UiPointerHandler {
  public:
   std::function<void()> onClick;
+  // Runs for a click while not pressable (to say why nothing happened); the look stays put.
+  std::function<void()> onBlockedClick;
   Sprite pressedSprite, disabledSprite;
   Color pressedTint{200, 200, 200, 255};
   Color disabledTint{140, 140, 140, 255};
@@ -110,8 +112,8 @@ class UiButton : public UiElement, public UiPointerHandler {
   void OnDestroy() override;
 
   // UiPointerHandler
-  bool AcceptsPointer() const override { return pressable_; }
-  void OnPointerDown(const PointerEvent&) override { held_ = true; }
+  bool AcceptsPointer() const override { return pressable_ || onBlockedClick; }
+  void OnPointerDown(const PointerEvent&) override { held_ = pressable_; }
   void OnPointerUp(const PointerEvent&) override { held_ = false; }
   void OnPointerCancel() override { held_ = false; }
   void OnPointerClick(const PointerEvent&) override;

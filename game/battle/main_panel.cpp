@@ -201,6 +201,7 @@ void MainPanel::RefreshHpBar() {
 
 void MainPanel::Init() {
   ++initCount;
+  clearNoticeShown_ = false;
   isBossBattle = false;
   isWaitBossBattle = false;
   // Leaving the map mid area-boss fight ends it: otherwise the next stage enemy would be paid and
@@ -275,6 +276,9 @@ void MainPanel::EnemyCreate() {
     case br::EnemyCreateKind::Clear:
       SetEnemySprite();
       SetStageText(s, {});
+      // Once a map visit: the stages are done, so say where the game goes on.
+      if (!clearNoticeShown_) Notice::Show(GetEngine(), "mapClear");
+      clearNoticeShown_ = true;
       break;
     case br::EnemyCreateKind::WaitBoss:
       SetStageText(s, {});

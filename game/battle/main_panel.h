@@ -129,6 +129,7 @@ class MainPanel : public Component {
   bool TapEnablePending() const { return tapEnable_.pending; }
 
  private:
+  bool clearNoticeShown_ = false;
   struct Timer {
     bool pending = false;
     double deadline = 0;

@@ -10,6 +10,7 @@
 #include "game/collections/boss_rules.h"
 #include "game/core/save_data.h"
 #include "game/ui/common_canvas.h"
+#include "game/ui/notice.h"
 #include "game/ui/footer_panel.h"
 #include "game/ui/sound_manager.h"
 
@@ -93,7 +94,13 @@ void BossPanel::BossPanelInit(int bossTableNum) {
 
   const int stage = record.stageNumberList.at(static_cast<std::size_t>(record.nowMapNumber));
   const bool startable = map && boss_rules::AreaBossStartable(stage, map->MaxStage);
-  if (startButton) startButton->SetPressable(startable);
+  if (startButton) {
+    startButton->SetPressable(startable);
+    // The start stays off until the map is cleared: say so at once and again on a press.
+    const std::string mapName = map ? map->NameList_Map[lang] : std::string();
+    startButton->onBlockedClick = [this, mapName] { Notice::Show(GetEngine(), "areaBossNeedsClear", mapName); };
+    if (!startable) startButton->onBlockedClick();
+  }
   if (buttonText) buttonText->SetText(startable ? buttonOn[lang] : buttonOff[lang]);
 
   DialogParent::Init();

@@ -19,6 +19,7 @@
 #include "game/ui/friend_content.h"
 #include "game/ui/header.h"
 #include "game/ui/hero_content.h"
+#include "game/ui/notice.h"
 #include "game/ui/skill_content.h"
 #include "game/ui/sound_manager.h"
 
@@ -266,6 +267,7 @@ void BuildFooterMenu0(Engine& engine, FooterMenu0& menu) {
   menu.tenseiContent = &ui.Object("SkillList/Content/TenseiContent");
   menu.tenseiButton =
       &ui.Button("SkillList/Content/TenseiContent/TenseiButton", [&menu] { menu.PressTenseiButton(); });
+  menu.tenseiButton->onBlockedClick = [e = &engine] { Notice::Show(*e, "tenseiLocked"); };
   AddLocalizeTexts(ui);
 }
 

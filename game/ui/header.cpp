@@ -17,6 +17,7 @@
 #include "game/ui/common_canvas.h"
 #include "game/ui/dialog_panel.h"
 #include "game/ui/footer_panel.h"
+#include "game/ui/notice.h"
 #include "game/ui/header_video.h"
 #include "game/ui/notice.h"
 #include "game/ui/sound_manager.h"
@@ -144,6 +145,7 @@ void Header::PressHouchiGoldButton() {
     const Vec2 at{r.x + r.w / 2 - (p.x + p.w / 2), r.y + r.h / 2 - (p.y + p.h / 2)};
     canvas->mainPanel->ShowGoldText(at, "+" + DamageCalcMaster::CalcTani(houchiGoldSet));
   }
+  Notice::Show(GetEngine(), "idleGold", DamageCalcMaster::CalcTani(houchiGoldSet));
   SaveData& record = SaveData::Instance();
   record.goldSet = header_rules::PressHouchiGoldButton(record.goldSet, houchiGoldSet);
   SaveData::Save();

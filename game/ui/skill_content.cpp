@@ -14,6 +14,7 @@
 #include "game/ui/common_canvas.h"
 #include "game/ui/float_text.h"
 #include "game/ui/footer_panel.h"
+#include "game/ui/notice.h"
 #include "game/ui/sound_manager.h"
 
 namespace orv {
@@ -136,6 +137,17 @@ void SkillContent::PressLevelUpButton() {
   Init(skillNum);
 }
 
+void SkillContent::SayWhyLocked(Engine& engine, int num) {
+  SkillMaster* master = Master();
+  if (!master || num < 0 || static_cast<std::size_t>(num) >= master->skillList.size()) return;
+  const Skill& s = master->skillList[static_cast<std::size_t>(num)];
+  const SaveData& record = SaveData::Instance();
+  if (SkillLevel(num) <= 0 && record.heroLevel < s.unlockLevel)
+    Notice::Show(engine, "skillLocked", std::to_string(s.unlockLevel));
+  else if (!DamageCalcMaster::CalcBool(record.goldSet, s.needGoldSet) && (SkillLevel(num) < s.maxLevel))
+    Notice::Show(engine, "notEnoughGold");
+}
+
 void SkillContent::UseSkill(int num) {
   SoundManager::Instance().PlaySE(9);
   SkillMaster* master = Master();
@@ -180,6 +192,16 @@ void SkillButton::Update() {
   }
 }
 
+void SkillButton::PressLockedButton() {
+  if (SkillLevel(skillNum) > 0) return;  // active or waiting: the button shows the time
+  SkillMaster* master = Master();
+  if (!master || static_cast<std::size_t>(skillNum) >= master->skillList.size()) return;
+  if (SaveData::Instance().heroLevel < master->skillList[static_cast<std::size_t>(skillNum)].unlockLevel)
+    SkillContent::SayWhyLocked(GetEngine(), skillNum);
+  else
+    Notice::Show(GetEngine(), "skillLearnFirst");
+}
+
 void SkillButton::PressUseButton() {
   button->SetPressable(false);
   SkillContent::UseSkill(skillNum);
@@ -194,6 +216,7 @@ SkillButton& BuildSkillButton(Engine& engine, GameObject& bar, int num, float st
   b.markText = &refs.Get<UiText>("Mark");
   b.stateText = &refs.Get<UiText>("StateText");
   b.button = &refs.Button("", [&b] { b.PressUseButton(); });
+  b.button->onBlockedClick = [&b] { b.PressLockedButton(); };
   b.button->SetPressable(false);
   return b;
 }
@@ -212,6 +235,7 @@ SkillContent& BuildSkillContent(Engine& engine, GameObject& parent, int num) {
   c.levelButtonText = &row.Get<UiText>("LevelUpButton/CaptionText");
   c.needGoldText = &row.Get<UiText>("LevelUpButton/NeedGoldText");
   c.levelUpButton = &row.Button("LevelUpButton", [&c] { c.PressLevelUpButton(); });
+  c.levelUpButton->onBlockedClick = [&c] { SkillContent::SayWhyLocked(c.GetEngine(), c.skillNum); };
   c.useButton = &row.Button("UseButton", [&c] { c.PressUseButton(); });
   c.lockImage = &row.Object("UseButton/Lock");
   c.noSkillImage = &row.Object("NoSkill");

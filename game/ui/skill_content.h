@@ -43,6 +43,8 @@ class SkillContent : public Component {
 
   // The use both the row and the battle panel's button make: sound, the skill, its effect.
   static void UseSkill(int num);
+  // For a press on a level button that is off: the hero level it waits for, or the gold.
+  static void SayWhyLocked(Engine& engine, int num);
 
   // "{0:f1}s" of an active time, and "mm:ss" of a waiting time (whole seconds; minutes may pass 99).
   static std::size_t UsingTimeText(float usingTimer, char* out, std::size_t size);
@@ -65,6 +67,7 @@ class SkillButton : public Component {
   void Init(int num);
   void Update() override;
   void PressUseButton();
+  void PressLockedButton();  // not learned yet: says what it waits for
 };
 
 // Builds skill `num`'s button (`Layout/Battle/SkillButton`) in the bar, `step` apart.
