@@ -365,7 +365,7 @@ TEST_F(BattleTest, AnAreaBossWinAdvancesTheStageAndIsRecorded) {
   panel_->CreateAreaBoss(1);
   EXPECT_TRUE(MainPanel::isAreaBossBattle);
   EXPECT_FALSE(MainPanel::isTapEnable);
-  EXPECT_EQ(StageText(), "エリアボス");
+  EXPECT_EQ(StageText(), "AREA BOSS");
   EXPECT_EQ(EnemyName(), "Toadstool Queen");
   EXPECT_NE(game_->Find("CommonCanvas/DangerPanel"), nullptr);
   // The warning plays before the fight: no clock, no taps.

@@ -244,26 +244,26 @@ TEST_F(DialogTest, HowToButtonIsOfferedOnlyInJapanese) {
   }
 }
 
-TEST_F(DialogTest, PortraitStripLabelNamesWhatPressingDoes) {
+TEST_F(DialogTest, PortraitSwitchShowsWhetherPortraitsAreShown) {
   StartToMap();
   GameObject* strip = CommonCanvas::s_CommonCanvas->mainPanel->friendBG;
   ASSERT_NE(strip, nullptr);
   dialogs().OpenOptionPanel();
   game_->RunSeconds(0.5);
-  EXPECT_EQ(Text(options().friendImageButtonText), "OFF");
+  EXPECT_EQ(Text(options().friendImageButtonText), "ON");
   EXPECT_TRUE(strip->ActiveSelf());
 
   TapDialog("OptionPanel/FriendRow/FriendImageButton");
   EXPECT_EQ(record().friendImageBoolInt, 0);
-  EXPECT_EQ(Text(options().friendImageButtonText), "ON");
+  EXPECT_EQ(Text(options().friendImageButtonText), "OFF");
   EXPECT_FALSE(strip->ActiveSelf());
 
   // Reopening reads the record, not the label.
   dialogs().CloseDialogPanel();
   dialogs().OpenOptionPanel();
-  EXPECT_EQ(Text(options().friendImageButtonText), "ON");
-  options().ChangeFriendImage();
   EXPECT_EQ(Text(options().friendImageButtonText), "OFF");
+  options().ChangeFriendImage();
+  EXPECT_EQ(Text(options().friendImageButtonText), "ON");
   EXPECT_TRUE(strip->ActiveSelf());
 }
 

@@ -60,8 +60,8 @@ TEST_F(RecordRules, PlayTimeAndCountsReadInEachLanguage) {
   };
   const Case cases[] = {
       {0, "1時間2分5秒", "12匹", "3体", "55ステージ", "10戦 7勝3負", "8個", "2回"},
-      {1, "1:2:5", "12", "3", "55", "10 BATTLE7-3", "8", "2"},
-      {3, "1:2:5", "12", "3", "55", "10 BATTLE7-3", "8", "2"},
+      {1, "1:02:05", "12", "3", "55", "10 BATTLE 7-3", "8", "2"},
+      {3, "1:02:05", "12", "3", "55", "10 BATTLE 7-3", "8", "2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
@@ -77,6 +77,12 @@ TEST_F(RecordRules, PlayTimeAndCountsReadInEachLanguage) {
   // The endless best is the current stage when that is further.
   r.stageNumberList[14] = 60;
   EXPECT_EQ(MakeJissekiTexts(r, 0, 1, 0).mugen, "60");
+  // Hours are not padded and may pass 24; minutes and seconds always take two digits.
+  r.totalPlayTime = 3 * 3600 + 144;
+  EXPECT_EQ(MakeJissekiTexts(r, 0, 1, 0).playTime, "3:02:24");
+  EXPECT_EQ(MakeJissekiTexts(r, 0, 0, 0).playTime, "3時間2分24秒");
+  r.totalPlayTime = 100 * 3600 + 59 * 60;
+  EXPECT_EQ(MakeJissekiTexts(r, 1, 2, 0).playTime, "100:59:01");
 }
 
 TEST_F(RecordRules, FullyStrengthenedAlliesCountOnlyTableRowsAtOneHundredOrMore) {
@@ -264,7 +270,9 @@ TEST_F(ProfileTest, TheRecordsButtonShowsThisRunsTimeAndTheCloseButtonRemovesThe
   const int run = static_cast<int>(game_->engine().GameTime());
   // Written when it opened: this run's seconds count with the stored play time.
   const std::string time = popup.playTime->Text();
-  EXPECT_TRUE(time == "1:0:" + std::to_string(run) || time == "1:0:" + std::to_string(run - 1)) << time;
+  const auto at = [](int s) { return std::string("1:00:") + (s < 10 ? "0" : "") + std::to_string(s); };
+  ASSERT_LT(run, 60);
+  EXPECT_TRUE(time == at(run) || time == at(run - 1)) << time;
   EXPECT_EQ(popup.areaBoss->Text(), "4");
   // The popup covers the dialog.
   const RectF r = ComputeUiFrame(popup.Object()).Rect();

@@ -38,7 +38,7 @@ inline constexpr float kFriendTextOffsetX = 220.0f, kFriendTextOffsetY = 180.0f;
 inline constexpr float kFriendTextScale = 0.6f;
 
 inline constexpr const char* kClearText = "CLEAR!";
-inline constexpr const char* kAreaBossStageText = "エリアボス";  // in every language
+inline constexpr std::array<const char*, 4> kAreaBossStageText{"エリアボス", "AREA BOSS", "区域首领", "지역 보스"};
 
 // ---- Stages ------------------------------------------------------------------------------------
 

@@ -415,7 +415,7 @@ void MainPanel::CreateAreaBoss(int areaBossNum) {
     ShowObject(header->bossBattleButton, false);
     header->SetTimeBar(1, bossTimer);
     ShowObject(header->timeBG, true);
-    header->SetStage(br::kAreaBossStageText, Localized(boss.NameList));
+    header->SetStage(br::kAreaBossStageText[CommonCanvas::Language()], Localized(boss.NameList));
   }
   RefreshHpBar();
   Resources& res = GetEngine().GetResources();

@@ -30,10 +30,12 @@ std::string N(int v) { return std::to_string(v); }
 
 std::size_t LanguageIndex(int language) { return static_cast<std::size_t>(language >= 0 && language < 4 ? language : 1); }
 
+// Clock form h:mm:ss where the units are colons; Japanese spells the units out.
 std::string HoursMinutesSeconds(long long p, std::size_t L) {
   using P = JissekiPrefab;
-  return std::to_string(p / 3600) + std::string(P::s1[L]) + std::to_string(p % 3600 / 60) + std::string(P::s2[L]) +
-         std::to_string(p % 60) + std::string(P::s3[L]);
+  const auto part = [L](long long v) { return (L != 0 && v < 10 ? "0" : "") + std::to_string(v); };
+  return std::to_string(p / 3600) + std::string(P::s1[L]) + part(p % 3600 / 60) + std::string(P::s2[L]) +
+         part(p % 60) + std::string(P::s3[L]);
 }
 
 GameObject& BuildJissekiPrefab(Engine& engine, GameObject* parent) {

@@ -35,7 +35,7 @@ RunFigureTexts MakeRunFigureTexts(int runSeconds, const DamageSet& bestDamagePer
 class JissekiPrefab : public Component {
  public:
   static constexpr JissekiUnits s1{"時間", ":", ":", ":"}, s2{"分", ":", ":", ":"}, s3{"秒", "", "", ""},
-      s4{"匹", "", "", ""}, s5{"体", "", "", ""}, s6{"ステージ", "", "", ""}, s7{"戦 ", " BATTLE", " BATTLE", " BATTLE"},
+      s4{"匹", "", "", ""}, s5{"体", "", "", ""}, s6{"ステージ", "", "", ""}, s7{"戦 ", " BATTLE ", " BATTLE ", " BATTLE "},
       s8{"勝", "-", "-", "-"}, s9{"負", "", "", ""}, s10{"個", "", "", ""}, s11{"人", "", "", ""}, s12{"回", "", "", ""},
       perSecond{"/秒", "/s", "/秒", "/초"}, perMinute{"/分", "/min", "/分", "/분"};
 

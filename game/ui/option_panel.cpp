@@ -23,8 +23,9 @@ namespace orv {
 namespace {
 
 // The strip button's label names what pressing it does.
-constexpr const char* kLabelWhenShown = "OFF";
-constexpr const char* kLabelWhenHidden = "ON";
+// The switch shows the state the portraits are in.
+constexpr const char* kLabelWhenShown = "ON";
+constexpr const char* kLabelWhenHidden = "OFF";
 
 void SetNumber(UiText* label, int value) {
   if (label) label->SetText(std::to_string(value));

@@ -174,7 +174,7 @@ RectF SdlText::measure(std::string_view text, float fontSize, float wrapWidth) {
       for (std::size_t i = 0; i < run.size();) {
         char32_t cp = 0;
         i = nextCodePoint(run, i, &cp);
-        n += breaksAnywhere(cp) ? 1.0f : 0.55f;
+        n += breaksAnywhere(cp) || (cp >= 0xAC00 && cp <= 0xD7AF) ? 1.0f : 0.55f;  // Hangul is wide too
       }
       return n * px;
     };

@@ -28,8 +28,8 @@ std::size_t nextCodePoint(std::string_view text, std::size_t pos, char32_t* cp) 
 }
 
 bool breaksAnywhere(char32_t cp) {
+  // Not Hangul: Korean puts spaces between words and breaks there, like Latin text.
   return (cp >= 0x2E80 && cp <= 0x9FFF) ||   // CJK radicals, kana, ideographs
-         (cp >= 0xAC00 && cp <= 0xD7AF) ||   // Hangul syllables
          (cp >= 0xF900 && cp <= 0xFAFF) ||   // compatibility ideographs
          (cp >= 0xFF00 && cp <= 0xFFEF) ||   // full-width forms
          (cp >= 0x20000 && cp <= 0x2FFFF);

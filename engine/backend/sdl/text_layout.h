@@ -17,7 +17,8 @@ struct TextLine {
 // Decodes the code point at `pos` and returns the position after it (invalid bytes count as one).
 std::size_t nextCodePoint(std::string_view text, std::size_t pos, char32_t* cp = nullptr);
 
-// True for scripts written without spaces, where a line may break between any two characters.
+// True for scripts written without spaces, where a line may break between any two characters
+// (Chinese and Japanese; Korean words are spaced, so Hangul breaks only at spaces).
 bool breaksAnywhere(char32_t cp);
 
 // Closing punctuation that must not start a line.

@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"CjkBreaksBetweenAnyCharacters", "東京の空は青い", 30, {"東京の", "空は青", "い"}},
         WrapCase{"ClosingPunctuationStaysWithItsWord", "東京、大阪", 20, {"東", "京、", "大阪"}},
         WrapCase{"MixedScriptsBreakAtTheBoundary", "abc東京", 40, {"abc東", "京"}},
-        WrapCase{"HangulBreaksAnywhere", "안녕하세요", 30, {"안녕하", "세요"}}),
+        WrapCase{"KoreanBreaksBetweenWords", "지역 보스 전투 중", 70, {"지역 보스", "전투 중"}},
+        WrapCase{"KoreanWordBeforePunctuationStaysWhole", "보스에게 가세요!", 60, {"보스에게", "가세요!"}},
+        WrapCase{"KoreanWordWiderThanTheLineStillSplits", "안녕하세요", 30, {"안녕하", "세요"}}),
     [](const testing::TestParamInfo<WrapCase>& i) { return std::string(i.param.name); });
 
 TEST(TextLayout, LineWidthsAreMeasuredWithoutTrailingSpaces) {
