@@ -163,5 +163,20 @@ TEST_F(ScreenTest, AClearedMapSaysWhereToGoNextOncePerVisit) {
   EXPECT_EQ(NoticeText(), "") << "not again for every enemy of the same visit";
 }
 
+TEST_F(ScreenTest, ATabPressedWhileTheMenuSlidesShutOpensItsMenu) {
+  Boot();
+  GameObject& area = game_->Get(std::string(kBar) + "MenuParent");
+  OpenTab(0);
+  Footer().PressParentCloseButton();
+  game_->RunSeconds(0.1);  // the slide takes 0.3 s
+  ASSERT_TRUE(area.ActiveSelf());
+  OpenTab(2);
+  game_->RunSeconds(0.5);
+  EXPECT_TRUE(area.ActiveSelf());
+  EXPECT_FLOAT_EQ(area.transform.scale.y, 1.0f);
+  EXPECT_EQ(FooterPanel::nowOpenMenuNumber, 2);
+  EXPECT_TRUE(game_->Get(std::string(kBar) + "MenuParent/Menus/Menu2").ActiveSelf());
+}
+
 }  // namespace
 }  // namespace orv

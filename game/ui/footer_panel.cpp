@@ -59,7 +59,9 @@ void FooterPanel::PressMenuButton(int buttonNum) {
   SoundManager::Instance().PlaySE(0);
   if (SaveData::Instance().tutorialBoolIntList.at(static_cast<std::size_t>(buttonNum)) == 0) ShowTutorial(buttonNum);
   SetCrystalText();
-  if (menuParent && !menuParent->ActiveSelf()) {
+  // Closed, or still sliding shut (no menu open): slide open again. The new tween replaces the
+  // closing one, whose completion would otherwise hide the menu just opened.
+  if (menuParent && (!menuParent->ActiveSelf() || nowOpenMenuNumber < 0)) {
     menuParent->SetActive(true);
     ScaleTo(*menuParent, {1, 1}, openTime, {}, Axes::Y);
   }
