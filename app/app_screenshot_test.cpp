@@ -22,8 +22,9 @@ struct Result {
   std::string output;
 };
 
-Result runProgram(const std::string& args) {
-  std::string cmd = std::string("'") + ORVANE_RUSH_PROGRAM + "' " + args + " 2>&1";
+// `prefix` goes before the program on the shell line (an environment change, a time limit).
+Result runProgram(const std::string& args, const std::string& prefix = "") {
+  std::string cmd = prefix + "'" + ORVANE_RUSH_PROGRAM + "' " + args + " 2>&1";
   Result r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -255,6 +256,14 @@ TEST_F(SampleRun, ProblemsAreReportedWithAnExitCode) {
   std::string unwritable = write("nowrite.txt", "screenshot /no/such/folder/x.png\n");
   Result shot = runProgram("--offscreen --script '" + unwritable + "' --data-dir '" + dir.string() + "'");
   EXPECT_EQ(shot.exitCode, 1) << shot.output;
+}
+
+TEST_F(SampleRun, WithoutADisplayTheGameStopsAtOnceAndNamesOffscreen) {
+  // A hang would end in the time limit's 124.
+  Result r = runProgram("--mute --data-dir '" + dir.string() + "'",
+                        "timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ");
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("run with --offscreen"), std::string::npos) << r.output;
 }
 
 }  // namespace

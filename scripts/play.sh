@@ -27,6 +27,12 @@ db=${ORVANE_SERVER_DB:-sqlite:$data_dir/server.sqlite}
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
 echo "game server on 127.0.0.1:$port, leaderboard page http://127.0.0.1:$port/ (log: $data_dir/server.log)"
+# Give it a moment to listen, so the title's first request finds it.
+for _ in $(seq 20); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  kill -0 "$server_pid" 2>/dev/null || break
+  sleep 0.1
+done
 
-# The game's online client arrives with the online work; until then it plays without the server.
-"$game" "$@"
+# The game talks to the server started above; a --server of the caller's comes later and wins.
+"$game" --server "http://127.0.0.1:$port" "$@"

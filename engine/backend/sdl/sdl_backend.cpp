@@ -71,7 +71,19 @@ SdlBackend::SdlBackend(const SdlBackendOptions& options)
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
-    throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
+    throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError() +
+                             (options_.offscreen ? "" : " (without a display, run with --offscreen)"));
+  if (!options_.offscreen) {
+    // Without a display SDL falls back to a driver that shows nothing, and a window nobody can see
+    // or close would run for ever.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev") {
+      SDL_Quit();
+      throw std::runtime_error("no display to open a window on (SDL video driver \"" + name +
+                               "\"): run with --offscreen to play without one");
+    }
+  }
   startCounter_ = SDL_GetPerformanceCounter();
   counterFreq_ = static_cast<double>(SDL_GetPerformanceFrequency());
 
