@@ -178,5 +178,29 @@ TEST_F(ScreenTest, ATabPressedWhileTheMenuSlidesShutOpensItsMenu) {
   EXPECT_TRUE(game_->Get(std::string(kBar) + "MenuParent/Menus/Menu2").ActiveSelf());
 }
 
+TEST_F(ScreenTest, DeveloperOperationsAreWithinReachOnlyWithDev) {
+  Boot();
+  EXPECT_EQ(game_->Find("CommonCanvas/DevTools"), nullptr);
+  game_.reset();
+
+  settings_.dev = true;
+  Boot();
+  const std::string dev = "CommonCanvas/DevTools/";
+  Tap(dev + "DevButton");
+  game_->RunFrames(1);
+  ASSERT_TRUE(game_->Get(dev + "Panel").ActiveSelf());
+  const int hihou = SaveData::Instance().hihouDataList[0]->level;
+  const int kakera = SaveData::Instance().bossKakeraList[0]->kakera;
+  const std::size_t stock = SaveData::Instance().soubiStokList.size();
+  Tap(dev + "Panel/AddHihou");
+  Tap(dev + "Panel/AddKakera");
+  Tap(dev + "Panel/AddSoubi");
+  game_->RunFrames(1);
+  EXPECT_EQ(SaveData::Instance().hihouDataList[0]->level, hihou + 1);
+  EXPECT_EQ(SaveData::Instance().bossKakeraList[0]->kakera, kakera + 1);
+  EXPECT_EQ(SaveData::Instance().soubiStokList.size(), stock + 1);
+  EXPECT_EQ(Text(dev + "Panel/AddHihou/Label").Text(), "+ treasure 1");
+}
+
 }  // namespace
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include "game/core/save_data.h"
 #include "game/scenes/screen_text.h"
 #include "game/ui/common_canvas.h"
+#include "game/ui/dev_tools.h"
 #include "game/ui/dialog_panel.h"
 #include "game/ui/friend_status_panel.h"
 #include "game/ui/localize_text_box.h"
@@ -142,6 +143,7 @@ DialogPanel& BuildDialogPanel(Engine& engine, GameObject& host) {
     for (std::size_t i = 0; i < siblings.size(); ++i)
       if (siblings[i]->Name() == "Footer" || siblings[i] == &host) {
         button.Root().SetSiblingIndex(i);
+        if (DevTools* dev = BuildDevTools(engine, *canvas)) dev->Object().SetSiblingIndex(i);
         break;
       }
   }
