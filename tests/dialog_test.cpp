@@ -235,12 +235,17 @@ TEST_F(DialogTest, VolumesStepWithinZeroAndTenAndReachTheChannelsUnsaved) {
   EXPECT_FALSE(sound.BGMsource->mute());
 }
 
-TEST_F(DialogTest, HowToButtonIsOfferedOnlyInJapanese) {
-  const std::vector<std::pair<std::string, bool>> cases = {{"ja-JP", true}, {"en-US", false}, {"zh-CN", false}, {"ko-KR", false}};
-  for (const auto& [language, shown] : cases) {
+TEST_F(DialogTest, HowToPagesAreOfferedInEveryLanguage) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"ja-JP", "・敵をタップ"}, {"en-US", "- Tap the enemy"}, {"zh-CN", "・点击敌人"}, {"ko-KR", "・적을 탭"}};
+  for (const auto& [language, opening] : cases) {
     StartToMap(language);
     dialogs().OpenOptionPanel();
-    EXPECT_EQ(options().howToButton->ActiveSelf(), shown) << language;
+    EXPECT_TRUE(options().howToButton->ActiveSelf()) << language;
+    options().PressHowToButton();
+    game_->RunFrames(1);
+    const std::string& body = game_->Get("CommonCanvas/DialogPanel/OptionPanel/HowToPanel/Body").GetComponent<UiText>()->Text();
+    EXPECT_TRUE(body.starts_with(opening)) << language << ": " << body;
   }
 }
 

@@ -63,7 +63,7 @@ void OptionPanel::ShowComfortLabels() {
 
 void OptionPanel::Init() {
   SaveData& save = SaveData::Instance();
-  if (howToButton) howToButton->SetActive(CommonCanvas::LOCALIZE_NUMBER == kJapanese);
+  if (howToButton) howToButton->SetActive(true);  // the pages read in every language
   if (friendImageButtonText) friendImageButtonText->SetText(save.friendImageBoolInt == 1 ? kLabelWhenShown : kLabelWhenHidden);
   SetNumber(bgmText, save.bgmVolume);
   SetNumber(seText, save.seVolume);
