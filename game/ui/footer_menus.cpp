@@ -223,6 +223,7 @@ void BuildFooterMenu0(Engine& engine, FooterMenu0& menu) {
   LayoutRefs ui = LoadLayoutRefs(engine, "Layout/Footer/Menu0", &menu.Object());
   HeroContent& hero = ui.Object("HeroRow").AddComponent<HeroContent>();
   hero.heroNameText = &ui.Get<UiText>("HeroRow/NameText");
+  hero.nameFontSize = hero.heroNameText->FontSize();
   hero.levelText = &ui.Get<UiText>("HeroRow/LevelText");
   hero.damageText = &ui.Get<UiText>("HeroRow/DamageText");
   hero.needGoldText = &ui.Get<UiText>("HeroRow/LevelUpButton/NeedGoldText");

@@ -7,6 +7,7 @@
 #include "game/battle/characters.h"
 #include "game/core/save_data.h"
 #include "game/ui/common_canvas.h"
+#include "game/ui/fit_text.h"
 #include "game/ui/dialog_panel.h"
 #include "game/ui/sound_manager.h"
 
@@ -29,7 +30,11 @@ std::string HeroContent::Init() {
     }
   }
   ContentCheck();
-  heroNameText->SetText(record.heroName);
+  if (!nameFitted || record.heroName != shownName) {
+    shownName = record.heroName;
+    nameFitted = true;
+    SetFittedText(*heroNameText, record.heroName, nameFontSize, nameFontSize * 0.65f);
+  }
   levelText->SetText("Lv." + std::to_string(record.heroLevel));
   CommonCanvas* canvas = CommonCanvas::s_CommonCanvas;
   if (canvas && canvas->characters) damageText->SetText(DamageCalcMaster::CalcTani(canvas->characters->CalcHeroDamage()));

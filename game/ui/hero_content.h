@@ -16,6 +16,9 @@ class UiImage;
 class HeroContent : public Component {
  public:
   UiText* heroNameText = nullptr;
+  float nameFontSize = 0;   // the name label's full size; long names shrink, then are cut
+  std::string shownName;    // refitted only when the name changes (this runs on every refresh)
+  bool nameFitted = false;
   UiText* levelText = nullptr;
   UiText* damageText = nullptr;
   UiText* needGoldText = nullptr;

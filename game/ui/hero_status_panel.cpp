@@ -14,6 +14,7 @@
 #include "game/scenes/screen_text.h"
 #include "game/ui/avatar_drop_item.h"
 #include "game/ui/common_canvas.h"
+#include "game/ui/fit_text.h"
 #include "game/ui/footer_panel.h"
 #include "game/ui/hero_content.h"
 #include "game/ui/jisseki_prefab.h"
@@ -73,9 +74,13 @@ void AvatarImage::PressChangeButton() {
 
 // ---- the dialog ----
 
+void HeroStatusPanel::ShowName() {
+  if (heroNameText) SetFittedText(*heroNameText, SaveData::Instance().heroName, nameFontSize, nameFontSize * 0.65f);
+}
+
 void HeroStatusPanel::Init() {
   const SaveData& record = SaveData::Instance();
-  if (heroNameText) heroNameText->SetText(record.heroName);
+  ShowName();
   if (heroImage) heroImage->sprite = AvatarPortrait(GetEngine(), record.heroAvatarNumber);
   if (statusText) {
     std::string damage;
@@ -120,7 +125,7 @@ void HeroStatusPanel::PressChangeNameButton() {
   SaveData& record = SaveData::Instance();
   // Taken as typed: an empty name is a name too.
   record.heroName = inputField ? inputField->Text() : record.heroName;
-  if (heroNameText) heroNameText->SetText(record.heroName);
+  ShowName();
   if (changeNamePanel) changeNamePanel->SetActive(false);
   if (CommonCanvas* canvas = CommonCanvas::s_CommonCanvas; canvas && canvas->footerPanel) canvas->footerPanel->Koushin();
   SaveData::Save();
@@ -161,6 +166,7 @@ HeroStatusPanel& BuildHeroStatusPanel(Engine& engine, DialogPanel& dialogs) {
   panel.changeNamePanel = &ui.Object("ChangeNamePanel");
   panel.inputField = &ui.Get<UiTextInput>("ChangeNamePanel/Box/InputField");
   panel.heroNameText = &ui.Get<UiText>("TitleBar/HeroNameText");
+  panel.nameFontSize = panel.heroNameText->FontSize();
   panel.statusText = &ui.Get<UiText>("StatusText");
   panel.heroRateText = &ui.Get<UiText>("AvatarBox/HeroRateText");
   panel.getAvatarAmountText = &ui.Get<UiText>("AvatarBox/GetAvatarAmountText");

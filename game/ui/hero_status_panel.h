@@ -49,6 +49,7 @@ class HeroStatusPanel : public DialogParent {
   GameObject* changeNamePanel = nullptr;
   UiTextInput* inputField = nullptr;
   UiText* heroNameText = nullptr;
+  float nameFontSize = 0;  // the name label's full size; long names shrink, then are cut
   UiText* statusText = nullptr;
   UiText* heroRateText = nullptr;
   UiText* getAvatarAmountText = nullptr;
@@ -58,6 +59,7 @@ class HeroStatusPanel : public DialogParent {
   static inline bool isAvatorInited = false;
 
   void Init() override;
+  void ShowName();
   void SetAvator();
   void ChangeAvatar();
   void OpenChangeNamePanel();
