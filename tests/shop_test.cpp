@@ -228,8 +228,12 @@ class LimitKakinTest : public ShopTest {
 TEST_F(LimitKakinTest, CountsDownTheFirstDayThenClosesForGoodAndCutsTheList) {
   Boot();
   OpenCrystalShop();
-  // Out of the part of the list that stays once the offer is over.
-  EXPECT_GE(Box().Object().transform.position.y, 780);
+  // Out of the part of the list that stays once the offer is over, which ends with its last row.
+  const float kept = game_->FindObjectOfType<FooterMenu5>(true)->closedOfferHeight;
+  EXPECT_GE(Box().Object().transform.position.y, kept);
+  const Transform& lastRow = game_->Get("CommonCanvas/Footer/FooterBar/MenuParent/Menus/Menu5/Menu5Content/List/Content/GatyaRow").transform;
+  EXPECT_GE(kept, lastRow.position.y + lastRow.size.y);
+  EXPECT_LE(kept, lastRow.position.y + lastRow.size.y + 10) << "no empty space below the last row";
   ClockAt(23 * 3600 + 59 * 60 + 29);
   game_->RunFrames(1);
   EXPECT_EQ(Box().limitTimeText->Text(), "0:0:31");
@@ -241,7 +245,7 @@ TEST_F(LimitKakinTest, CountsDownTheFirstDayThenClosesForGoodAndCutsTheList) {
   ClockAt(86401);
   game_->RunFrames(1);
   EXPECT_FALSE(Box().Object().ActiveSelf());
-  EXPECT_EQ(Content().transform.size.y, 780);
+  EXPECT_EQ(Content().transform.size.y, kept);
   EXPECT_EQ(Stored().isLimitedKakinBoolInt, 1);
 }
 
@@ -251,7 +255,7 @@ TEST_F(LimitKakinTest, AfterTheOfferIsOverARestartNeverCountsAgain) {
   ClockAt(100);  // even with the clock set back
   game_->RunFrames(2);
   EXPECT_EQ(Box().limitTimeText->Text(), "");
-  EXPECT_EQ(Content().transform.size.y, 780);
+  EXPECT_EQ(Content().transform.size.y, game_->FindObjectOfType<FooterMenu5>(true)->closedOfferHeight);
 }
 
 }  // namespace
