@@ -37,8 +37,15 @@ Sheet FriendSheet(const std::vector<int>& allyElements);
 
 // Monsters.
 Sheet EnemySheet(int map, Theme theme);
-Image BossImage(int map, Theme theme);
-Image AreaBossImage(int number, int element);
+// A boss drawn as what its English name says ("Giant Slime King": a slime with a crown); a name
+// with no known creature word falls back to the theme's or number's choice.
+Image BossImage(int map, Theme theme, const std::string& name = "");
+Image AreaBossImage(int number, int element, const std::string& name = "");
+struct MonsterLook {
+  std::string shape;  // "slime", "dragon" …; empty when no word of the name is known
+  bool crown = false, wings = false;
+};
+MonsterLook MonsterLookFor(const std::string& englishName);
 Image RareEnemyImage(int kind);  // 0, 1, 2 for "Enemy/900".."902"
 
 // World.
@@ -48,6 +55,7 @@ Sheet TileSheet(Theme theme);
 // Items and interface.
 Sheet SoubiSheet(const std::vector<int>& rarity, const std::vector<std::string>& names);
 Sheet HihouSheet(int count, const std::vector<std::string>& names);
+Image ShopIcon(int which);  // 0 "UI/ShopSkillReset", 1 "UI/ShopDraw"
 Sheet ElementIcons();
 Sheet RareFrames();
 std::vector<std::pair<std::string, Sheet>> InterfaceSkin();

@@ -87,7 +87,7 @@ std::vector<Requirement> RequiredSprites(const Catalogue& c) {
   r.push_back({"UI/Button", 3, 3});
   r.push_back({"UI/Tab", 2, 2});
   for (const char* p : {"UI/Panel", "UI/Bar", "UI/Close", "UI/New", "UI/Lock", "UI/Coin", "UI/Crystal", "UI/Stone",
-                        "UI/WhiteBall", "UI/Kuran", "UI/Hatena", "Effect/TapSpark", "Effect/CoinBurst",
+                        "UI/WhiteBall", "UI/Kuran", "UI/Hatena", "UI/ShopSkillReset", "UI/ShopDraw", "Effect/TapSpark", "Effect/CoinBurst",
                         "Effect/ItemGetGlow", "Effect/TargetMarker", "Effect/DangerBanner"})
     r.push_back({p, 1, 0});
   for (int t = 0; t < kThemeCount; ++t) r.push_back({std::string("Tile/") + ThemeName(Theme(t)), 8, 8});
@@ -265,3 +265,33 @@ TEST(Catalogue, TablesDriveCountsAndMissingTablesFallBack) {
   EXPECT_EQ(c.allyElements.size(), 40u);  // ally table still missing
   fs::remove_all(dir);
 }
+
+namespace orv::assetgen {
+namespace {
+
+TEST(Art, BossesAreDrawnAsTheirNamesSay) {
+  const struct {
+    const char* name;
+    const char* shape;
+    bool crown, wings;
+  } cases[] = {
+      {"Giant Slime King", "slime", true, false},       {"Storm Roc", "bird", false, false},
+      {"Glacier Giant", "golem", false, false},         {"Halo Guardian", "ghost", false, true},
+      {"Black Dragon of the End", "dragon", false, false}, {"Crimson Hellhound", "beast", false, false},
+      {"Cave Broodmother", "crab", false, false},       {"Toadstool Queen", "mushroom", true, false},
+      {"Rogue Goblin Captain", "demon", true, false},   {"Golden Pegasus", "beast", false, true},
+      {"Combat Master", "", false, false},              // "bat" only as a whole word
+  };
+  for (const auto& c : cases) {
+    const MonsterLook look = MonsterLookFor(c.name);
+    EXPECT_EQ(look.shape, c.shape) << c.name;
+    EXPECT_EQ(look.crown, c.crown) << c.name;
+    EXPECT_EQ(look.wings, c.wings) << c.name;
+  }
+  // The name decides the picture, not the number it sits at.
+  EXPECT_EQ(BossImage(0, Theme::Grass, "Giant Slime King"), BossImage(0, Theme::Grass, "Slime Emperor"));
+  EXPECT_NE(BossImage(0, Theme::Grass, "Giant Slime King"), BossImage(0, Theme::Grass, "Storm Roc"));
+}
+
+}  // namespace
+}  // namespace orv::assetgen

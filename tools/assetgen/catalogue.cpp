@@ -107,11 +107,12 @@ Catalogue LoadCatalogue(const std::string& assetsRoot) {
       m.mapImageNumber = t->Int(r, "MapImageNumber", int(r));
       m.areaNumber = t->Int(r, "AreaNumber", int(r));
       m.name = t->Cell(r, "MapName_en");
+      m.bossName = t->Cell(r, "BossName_en");
       m.theme = ThemeFor(int(r), m.name);
       c.maps.push_back(m);
     }
   } else {
-    for (int m = 0; m < 15; ++m) c.maps.push_back({m, m, ThemeFor(m, ""), ""});
+    for (int m = 0; m < 15; ++m) c.maps.push_back({m, m, ThemeFor(m, ""), "", ""});
   }
   if (auto t = LoadCsv(dir + "friend_table.csv"); t && !t->rows.empty()) {
     c.fromTables = true;
@@ -140,6 +141,7 @@ Catalogue LoadCatalogue(const std::string& assetsRoot) {
       for (int k = 0; k < 5 && e < 0; ++k)
         if (t->Int(r, "Zokusei" + std::to_string(k), 0) != 0) e = k;
       c.areaBossElements.push_back(e);
+      c.areaBossNames.push_back(t->Cell(r, "Name_en"));
     }
   } else {
     for (int i = 0; i < 30; ++i) {

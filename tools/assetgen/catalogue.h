@@ -32,6 +32,7 @@ struct MapInfo {
   int areaNumber = 0;
   Theme theme = Theme::Grass;
   std::string name;
+  std::string bossName;  // English name of the map's boss, may be empty
 };
 
 struct Catalogue {
@@ -41,6 +42,7 @@ struct Catalogue {
   std::vector<std::string> soubiNames;    // English names, may be empty
   std::vector<int> areaBossNumbers;       // BossNumber per area-boss row
   std::vector<int> areaBossElements;      // first absorbed element per boss, -1 for none
+  std::vector<std::string> areaBossNames; // English names per area-boss row, may be empty
   int treasureCount = 0;
   std::vector<std::string> treasureNames;
   bool fromTables = false;                // true when at least one shipped table was read

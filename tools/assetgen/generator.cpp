@@ -100,7 +100,9 @@ int Generate(const Options& o) {
     const int mi = int(m);
     const Theme th = cat.maps[m].theme;
     add([&w, mi, th] { w.Sheet_(kMonsters, mi, "Enemy/" + std::to_string(mi), EnemySheet(mi, th)); });
-    add([&w, mi, th] { w.Picture(kBosses, mi, "Boss/" + std::to_string(mi), BossImage(mi, th)); });
+    add([&w, mi, th, boss = cat.maps[m].bossName] {
+      w.Picture(kBosses, mi, "Boss/" + std::to_string(mi), BossImage(mi, th, boss));
+    });
   }
   // Boss pictures also named by the maps' AreaNumber, and backgrounds by MapImageNumber.
   std::map<int, Theme> extraBoss, backgrounds;
@@ -114,10 +116,14 @@ int Generate(const Options& o) {
     add([&w, n = n, th = th] { w.Picture(kWorld, n, "Map/" + std::to_string(n), MapBackground(n, th)); });
   for (int k = 0; k < 3; ++k)
     add([&w, k] { w.Picture(kMonsters, 900 + k, "Enemy/" + std::to_string(kRareEnemyFirst + k), RareEnemyImage(k)); });
-  std::map<int, int> areaBosses;
-  for (size_t i = 0; i < cat.areaBossNumbers.size(); ++i) areaBosses.emplace(cat.areaBossNumbers[i], cat.areaBossElements[i]);
-  for (auto [n, e] : areaBosses)
-    add([&w, n = n, e = e] { w.Picture(kBosses, 1000 + n, "AreaBoss/" + std::to_string(n), AreaBossImage(n, e)); });
+  std::map<int, std::pair<int, std::string>> areaBosses;  // by BossNumber: element, English name
+  for (size_t i = 0; i < cat.areaBossNumbers.size(); ++i)
+    areaBosses.emplace(cat.areaBossNumbers[i],
+                       std::pair{cat.areaBossElements[i], i < cat.areaBossNames.size() ? cat.areaBossNames[i] : ""});
+  for (const auto& [n, look] : areaBosses)
+    add([&w, n = n, e = look.first, name = look.second] {
+      w.Picture(kBosses, 1000 + n, "AreaBoss/" + std::to_string(n), AreaBossImage(n, e, name));
+    });
   for (int t = 0; t < kThemeCount; ++t)
     add([&w, t] { w.Sheet_(kWorld, 1000 + t, std::string("Tile/") + ThemeName(Theme(t)), TileSheet(Theme(t))); });
 
@@ -125,6 +131,8 @@ int Generate(const Options& o) {
   add([&w, &cat] { w.Sheet_(kItems, 1, "Soubi", SoubiSheet(cat.soubiRarity, cat.soubiNames)); });
   add([&w, &cat] { w.Sheet_(kItems, 2, "Hihou", HihouSheet(cat.treasureCount, cat.treasureNames)); });
   add([&w] { w.Sheet_(kInterface, 0, "UI/Zokusei", ElementIcons()); });
+  add([&w] { w.Picture(kInterface, 60, "UI/ShopSkillReset", ShopIcon(0)); });
+  add([&w] { w.Picture(kInterface, 61, "UI/ShopDraw", ShopIcon(1)); });
   add([&w] { w.Sheet_(kInterface, 1, "UI/RareFrame", RareFrames()); });
   add([&w] {
     int i = 10;

@@ -1,6 +1,9 @@
 // Enemies, map bosses, area bosses and the three rare kinds.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/pixel_art.h"
@@ -264,6 +267,80 @@ void Draw(Sprite& sp, Kind kind, const Style& st) {
   if (st.crown) p.Crown(16, 3);
 }
 
+// Creature words of the English names, most specific first ("Halo Guardian" is a spirit, not a
+// golem; "Black Dragon" a dragon).
+struct Word {
+  const char* word;
+  Kind kind;
+  const char* shape;
+};
+constexpr Word kCreatureWords[] = {
+    {"slime", Kind::Slime, "slime"},        {"bat", Kind::Bat, "bat"},
+    {"mushroom", Kind::Mushroom, "mushroom"}, {"toadstool", Kind::Mushroom, "mushroom"},
+    {"fung", Kind::Mushroom, "mushroom"},   {"treant", Kind::Plant, "plant"},
+    {"tree", Kind::Plant, "plant"},         {"flower", Kind::Plant, "plant"},
+    {"vine", Kind::Plant, "plant"},         {"dragon", Kind::Dragon, "dragon"},
+    {"drake", Kind::Dragon, "dragon"},      {"dragoon", Kind::Dragon, "dragon"},      {"wyvern", Kind::Dragon, "dragon"},
+    {"wyrm", Kind::Dragon, "dragon"},       {"tyrant", Kind::Dragon, "dragon"},
+    {"serpent", Kind::Snake, "snake"},      {"snake", Kind::Snake, "snake"},
+    {"salamander", Kind::Snake, "snake"},   {"naga", Kind::Snake, "snake"},
+    {"roc", Kind::Bird, "bird"},            {"griffin", Kind::Bird, "bird"},
+    {"bird", Kind::Bird, "bird"},           {"eagle", Kind::Bird, "bird"},
+    {"hawk", Kind::Bird, "bird"},           {"phoenix", Kind::Bird, "bird"},
+    {"raven", Kind::Bird, "bird"},          {"harpy", Kind::Bird, "bird"},
+    {"skeleton", Kind::Skeleton, "skeleton"}, {"bone", Kind::Skeleton, "skeleton"},
+    {"skull", Kind::Skeleton, "skeleton"},  {"lich", Kind::Skeleton, "skeleton"},
+    {"eye", Kind::Eye, "eye"},              {"crab", Kind::Crab, "crab"},
+    {"scorpion", Kind::Crab, "crab"},       {"tortoise", Kind::Crab, "crab"},
+    {"turtle", Kind::Crab, "crab"},         {"brood", Kind::Crab, "crab"},
+    {"spider", Kind::Crab, "crab"},         {"ghost", Kind::Ghost, "ghost"},
+    {"banshee", Kind::Ghost, "ghost"},      {"spirit", Kind::Ghost, "ghost"},
+    {"phantom", Kind::Ghost, "ghost"},      {"wraith", Kind::Ghost, "ghost"},
+    {"seraph", Kind::Ghost, "ghost"},       {"halo", Kind::Ghost, "ghost"},
+    {"squid", Kind::Ghost, "ghost"},        {"demon", Kind::Demon, "demon"},
+    {"devil", Kind::Demon, "demon"},        {"goblin", Kind::Demon, "demon"},
+    {"imp", Kind::Demon, "demon"},          {"fiend", Kind::Demon, "demon"},
+    {"chancellor", Kind::Demon, "demon"},   {"smith", Kind::Demon, "demon"},
+    {"golem", Kind::Golem, "golem"},        {"giant", Kind::Golem, "golem"},
+    {"colossus", Kind::Golem, "golem"},     {"armor", Kind::Golem, "golem"},
+    {"armour", Kind::Golem, "golem"},       {"sentinel", Kind::Golem, "golem"},
+    {"warden", Kind::Golem, "golem"},       {"guardian", Kind::Golem, "golem"},
+    {"commander", Kind::Golem, "golem"},    {"knight", Kind::Golem, "golem"},
+    {"wolf", Kind::Beast, "beast"},         {"hound", Kind::Beast, "beast"},
+    {"hellhound", Kind::Beast, "beast"},
+    {"mammoth", Kind::Beast, "beast"},      {"pegasus", Kind::Beast, "beast"},
+    {"fang", Kind::Beast, "beast"},         {"beast", Kind::Beast, "beast"},
+    {"boar", Kind::Beast, "beast"},         {"bear", Kind::Beast, "beast"},
+    {"lion", Kind::Beast, "beast"},         {"tiger", Kind::Beast, "beast"},
+};
+constexpr const char* kCrownWords[] = {"king", "queen", "lord", "captain", "chieftain", "commander", "emperor"};
+constexpr const char* kWingWords[] = {"seraph", "pegasus", "halo", "angel"};
+
+std::string Lowered(const std::string& s) {
+  std::string n = s;
+  for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return n;
+}
+
+// Whole words only, so "Bat" is not found in "Combat" nor "eye" in "Abeyance".
+bool HasWord(const std::string& lowered, std::string_view word) {
+  for (std::size_t at = lowered.find(word); at != std::string::npos; at = lowered.find(word, at + 1)) {
+    const bool startOk = at == 0 || !std::isalpha(static_cast<unsigned char>(lowered[at - 1]));
+    const std::size_t end = at + word.size();
+    // A plural or a compound ("Broodmother", "Fungus") still counts at the end.
+    const bool endOk = end >= lowered.size() || !std::isalpha(static_cast<unsigned char>(lowered[end])) ||
+                       word == "brood" || word == "fung" || word == "fang" || lowered.compare(end, 1, "s") == 0;
+    if (startOk && endOk) return true;
+  }
+  return false;
+}
+
+const Word* CreatureWord(const std::string& lowered) {
+  for (const Word& w : kCreatureWords)
+    if (HasWord(lowered, w.word)) return &w;
+  return nullptr;
+}
+
 struct ThemeSet {
   Kind kinds[5];
   float hue, sat, val;
@@ -340,25 +417,43 @@ Sheet EnemySheet(int map, Theme theme) {
   return GridSheet(frames, kEnemiesPerMap);
 }
 
-Image BossImage(int map, Theme theme) {
+MonsterLook MonsterLookFor(const std::string& englishName) {
+  const std::string n = Lowered(englishName);
+  MonsterLook look;
+  if (const Word* w = CreatureWord(n)) look.shape = w->shape;
+  for (const char* c : kCrownWords) look.crown = look.crown || HasWord(n, c);
+  for (const char* c : kWingWords) look.wings = look.wings || HasWord(n, c);
+  return look;
+}
+
+Image BossImage(int map, Theme theme, const std::string& name) {
   Rng rng(SeedOf("boss", map));
   const ThemeSet& ts = ForTheme(theme);
   Sprite s(48, 48);
   Style st = ThemedStyle(theme, rng, 40);
   st.body = MakeRamp(ts.hue + 180 * (map % 2) + rng.Int(-20, 20), std::min(1.f, ts.sat + 0.2f), ts.val * 0.85f);
   st.angry = true;
-  const Kind k = ts.kinds[(map * 3 + 1) % 5];
-  st.crown = map % 3 == 0 && k != Kind::Skeleton;
+  const std::string lowered = Lowered(name);
+  const Word* word = CreatureWord(lowered);
+  const Kind k = word ? word->kind : ts.kinds[(map * 3 + 1) % 5];
+  const MonsterLook look = MonsterLookFor(name);
+  st.crown = word ? look.crown : map % 3 == 0 && k != Kind::Skeleton;
   st.horns = !st.crown;
   st.spikes = map % 2 == 1;
+  if (look.wings) {
+    Painter p(s, st);
+    p.Wings(16, 15, 15, p.accent);
+  }
   Draw(s, k, st);
   return WithAura(s.Render(), Hex(0xff3050, 150), 2).Scaled(4);
 }
 
-Image AreaBossImage(int number, int element) {
+Image AreaBossImage(int number, int element, const std::string& name) {
   Rng rng(SeedOf("areaboss", number));
   static const Kind kKinds[] = {Kind::Dragon, Kind::Demon, Kind::Golem, Kind::Eye, Kind::Skeleton, Kind::Beast};
-  const Kind k = kKinds[number % 6];
+  const Word* word = CreatureWord(Lowered(name));
+  const MonsterLook look = MonsterLookFor(name);
+  const Kind k = word ? word->kind : kKinds[number % 6];
   Sprite s(56, 56);
   Style st;
   const Ramp e = element >= 0 ? pal::Element(element) : MakeRamp(float(number * 53 % 360), 0.5f, 0.75f);
@@ -366,9 +461,13 @@ Image AreaBossImage(int number, int element) {
   st.accent = MakeRamp(float((number * 97) % 360), 0.6f, 0.6f);
   st.belly = pal::Gold();
   st.angry = true;
-  st.horns = k != Kind::Skeleton;
-  st.crown = number % 4 == 3;
+  st.crown = word ? look.crown : number % 4 == 3;
+  st.horns = k != Kind::Skeleton && !st.crown;
   st.spikes = number % 2 == 0;
+  if (look.wings) {
+    Painter p(s, st);
+    p.Wings(16, 15, 15, p.accent);
+  }
   Draw(s, k, st);
   return WithAura(s.Render(), Mix(e.c[2], Hex(0xffffff), 0.3f), 2).Scaled(4);
 }
