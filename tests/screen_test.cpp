@@ -1,10 +1,14 @@
 // The screen as a player holds it: the fight stays in view and in reach with any menu open, and
 // the skills are at hand on the battle panel.
+#include <set>
 #include <string>
 
 #include "engine/ui/ui_canvas.h"
 #include "engine/ui/ui_scroll_view.h"
 #include "game/battle/main_panel.h"
+#include "game/field/field_objects.h"
+#include "game/field/touch_point.h"
+#include "game/battle/hero.h"
 #include "game/battle/skill_master.h"
 #include "game/ui/footer_menus.h"
 #include "game/collections/boss_panel.h"
@@ -200,6 +204,60 @@ TEST_F(ScreenTest, DeveloperOperationsAreWithinReachOnlyWithDev) {
   EXPECT_EQ(SaveData::Instance().bossKakeraList[0]->kakera, kakera + 1);
   EXPECT_EQ(SaveData::Instance().soubiStokList.size(), stock + 1);
   EXPECT_EQ(Text(dev + "Panel/AddHihou/Label").Text(), "+ treasure 1");
+}
+
+TEST_F(ScreenTest, TheFieldViewWalksWhereNoFieldButtonIsShown) {
+  // In a boss fight, when Retreat is up: the battle's buttons stay off the field view.
+  Boot([](SaveData& r) { r.stageNumberList[0] = 9; });
+  ASSERT_TRUE(game_->RunUntil([] { return MainPanel::isTapEnable; }, 2));
+  Canvas().mainPanel->d = DamageSet(0, 1);
+  Tap(kEnemy);
+  ASSERT_TRUE(game_->RunUntil([] { return MainPanel::isBossBattle && MainPanel::isTapEnable; }, 3));
+  game_->RunFrames(2);
+  ASSERT_TRUE(game_->Get(std::string(kHud) + "BossLoseButton").ActiveInHierarchy());
+  const std::set<std::string> fieldButtons = {"TaisenButton", "RankingButton", "GoldGetButton", "DougaButton",
+                                              "SoubiStok", "OptionButton"};
+  UiSystem& ui = *game_->engine().Service<UiSystem>();
+  int field = 0;
+  for (float y = 70; y < 336; y += 12)
+    for (float x = 6; x < 450; x += 12) {
+      Component* h = ui.HandlerAt({x, y});
+      if (dynamic_cast<FieldTouchSurface*>(h)) {
+        ++field;
+        continue;
+      }
+      // Anything else must be a button the player can see there.
+      auto* button = dynamic_cast<UiButton*>(h);
+      ASSERT_NE(button, nullptr) << "(" << x << ", " << y << ") is taken by something unseen";
+      EXPECT_TRUE(button->Object().ActiveInHierarchy());
+      const RectF r = ComputeUiFrame(button->Object()).Rect();
+      EXPECT_TRUE(x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h) << button->Object().Name();
+      EXPECT_TRUE(fieldButtons.contains(button->Object().Name())) << button->Object().Name() << " on the field view";
+    }
+  EXPECT_GT(field, 300);
+}
+
+TEST_F(ScreenTest, ClosingADialogNeverWalksTheHero) {
+  Boot();
+  ASSERT_NE(Hero::s_hero, nullptr);
+  GameObject& hero = Hero::s_hero->Object();
+  game_->RunSeconds(0.5);
+  const Vec2 at = hero.WorldPosition();
+  Canvas().dialogPanel->OpenOptionPanel();
+  game_->RunSeconds(0.6);
+  Tap("CommonCanvas/DialogPanel/OptionPanel/Close");
+  game_->RunSeconds(1);
+  EXPECT_LT((hero.WorldPosition() - at).length(), 0.05f);
+
+  // Held down on the close button and released there.
+  Canvas().dialogPanel->OpenOptionPanel();
+  game_->RunSeconds(0.6);
+  const RectF r = Frame("CommonCanvas/DialogPanel/OptionPanel/Close");
+  game_->Press(r.x + r.w / 2, r.y + r.h / 2);
+  game_->RunSeconds(0.3);
+  game_->Release(r.x + r.w / 2, r.y + r.h / 2);
+  game_->RunSeconds(1);
+  EXPECT_LT((hero.WorldPosition() - at).length(), 0.05f);
 }
 
 }  // namespace
