@@ -15,6 +15,7 @@
 #include "engine/backend/headless/harness.h"
 #include "engine/net/fake_http_client.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_scroll_view.h"
 #include "engine/ui/ui_widgets.h"
 #include "game/battle/characters.h"
 #include "game/battle/hero.h"
@@ -145,6 +146,9 @@ class FairPlayTest : public GameTest {
   // Uses skill `n` from its row in the hero menu.
   void UseSkill(int n) {
     OpenTab(0);
+    // The hero menu's list is short: scrolled to the row, as a player would.
+    game_->Get(std::string(kMenus) + "Menu0").GetComponent<FooterMenu0>()->skillList->SetScrollOffset(
+        Row(n).Object().transform.position.y);
     game_->RunFrames(1);
     ASSERT_TRUE(Row(n).useButton->Pressable());
     TapObject(Row(n).useButton->Object());
@@ -491,7 +495,9 @@ TEST_F(FairPlayTest, AfterAReincarnationAResetSkillShowsNoOldCooldown) {
   UseSkill(0);
   game_->RunSeconds(31);
   ASSERT_TRUE(Row(0).waitingLabel->ActiveSelf());
-  Tap(std::string(kMenus) + "Menu0/Menu0Content/TenseiContent/TenseiButton");
+  game_->Get(std::string(kMenus) + "Menu0").GetComponent<FooterMenu0>()->skillList->ScrollToTop();
+  game_->RunFrames(1);
+  Tap(std::string(kMenus) + "Menu0/Menu0Content/SkillList/Content/TenseiContent/TenseiButton");
   game_->RunSeconds(0.5);
   Tap(std::string(kTensei) + "TenseiButton");
   game_->RunSeconds(3);
