@@ -34,28 +34,26 @@ void DevTools::PressDevButton() {
   if (panel) panel->SetActive(!panel->ActiveSelf());
 }
 
-void DevTools::PressAddSoubi() {
+// Adds number `next` through the canvas's operation `add`, then moves on among `rows` numbers.
+void DevTools::Add(void (CommonCanvas::*add)(int), int& next, std::size_t (*rows)(const CommonCanvas&)) {
   CommonCanvas* canvas = CommonCanvas::s_CommonCanvas;
   if (!canvas) return;
-  canvas->TestAddSoubiButton(nextSoubi);
-  nextSoubi = Next(nextSoubi, canvas->soubiMasterTable.All().size());
+  (canvas->*add)(next);
+  next = Next(next, rows(*canvas));
   Refresh();
+}
+
+void DevTools::PressAddSoubi() {
+  Add(&CommonCanvas::TestAddSoubiButton, nextSoubi, [](const CommonCanvas& c) { return c.soubiMasterTable.All().size(); });
 }
 
 void DevTools::PressAddHihou() {
-  CommonCanvas* canvas = CommonCanvas::s_CommonCanvas;
-  if (!canvas) return;
-  canvas->TestAddHihouButton(nextHihou);
-  nextHihou = Next(nextHihou, canvas->hihouMasterTable.All().size());
-  Refresh();
+  Add(&CommonCanvas::TestAddHihouButton, nextHihou, [](const CommonCanvas& c) { return c.hihouMasterTable.All().size(); });
 }
 
 void DevTools::PressAddKakera() {
-  CommonCanvas* canvas = CommonCanvas::s_CommonCanvas;
-  if (!canvas) return;
-  canvas->TestAddBossKakeraButton(nextKakera);
-  nextKakera = Next(nextKakera, canvas->enemyMasterTable.All().size());
-  Refresh();
+  Add(&CommonCanvas::TestAddBossKakeraButton, nextKakera,
+      [](const CommonCanvas& c) { return c.enemyMasterTable.All().size(); });
 }
 
 void DevTools::PressSaveReset() {

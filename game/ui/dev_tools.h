@@ -2,12 +2,14 @@
 // The developer operations within reach when the game runs with --dev: a DEV button on the field
 // view opens buttons that add the next equipment, treasure and boss piece in table order, and one
 // that resets the record. Developer-only, so the labels are English in every language.
+#include <cstddef>
 #include <string>
 
 #include "engine/core/object.h"
 
 namespace orv {
 
+class CommonCanvas;
 class Engine;
 class UiText;
 
@@ -27,6 +29,7 @@ class DevTools : public Component {
  private:
   void SetLabels();
   void Refresh();
+  void Add(void (CommonCanvas::*add)(int), int& next, std::size_t (*rows)(const CommonCanvas&));
 };
 
 // Builds Layout/Dialog/DevTools under `canvas` when the settings ask for --dev; else nothing.

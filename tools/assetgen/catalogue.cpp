@@ -22,11 +22,12 @@ std::vector<std::string> Split(std::string_view s, char sep) {
   return out;
 }
 
+}  // namespace
+
 std::string Lower(std::string s) {
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
-}  // namespace
 
 int CsvTable::Column(std::string_view name) const {
   for (size_t i = 0; i < header.size(); ++i)

@@ -57,6 +57,9 @@ inline constexpr int kFriendSheetLead = 3;  // entries before the first ally por
 // Reads "<assetsRoot>/Table/tap - *.csv"; anything missing falls back to the fixed set.
 Catalogue LoadCatalogue(const std::string& assetsRoot);
 
+// ASCII lower case, for matching the tables' English names against words.
+std::string Lower(std::string s);
+
 // Theme of a map: from keywords in its English name when there are any, else by number.
 Theme ThemeFor(int number, std::string_view name);
 

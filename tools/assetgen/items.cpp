@@ -14,12 +14,6 @@ namespace {
 
 enum class Gear { Sword, Axe, Spear, Staff, Bow, Dagger, Shield, Helmet, Armor, Boots, Gloves, Ring, Amulet, Cape };
 
-std::string Lower(const std::string& name) {
-  std::string n = name;
-  for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return n;
-}
-
 // The gear a name's words say, if any.
 std::optional<Gear> GearWord(const std::string& name) {
   const std::string n = Lower(name);

@@ -316,12 +316,6 @@ constexpr Word kCreatureWords[] = {
 constexpr const char* kCrownWords[] = {"king", "queen", "lord", "captain", "chieftain", "commander", "emperor"};
 constexpr const char* kWingWords[] = {"seraph", "pegasus", "halo", "angel"};
 
-std::string Lowered(const std::string& s) {
-  std::string n = s;
-  for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return n;
-}
-
 // Whole words only, so "Bat" is not found in "Combat" nor "eye" in "Abeyance".
 bool HasWord(const std::string& lowered, std::string_view word) {
   for (std::size_t at = lowered.find(word); at != std::string::npos; at = lowered.find(word, at + 1)) {
@@ -418,7 +412,7 @@ Sheet EnemySheet(int map, Theme theme) {
 }
 
 MonsterLook MonsterLookFor(const std::string& englishName) {
-  const std::string n = Lowered(englishName);
+  const std::string n = Lower(englishName);
   MonsterLook look;
   if (const Word* w = CreatureWord(n)) look.shape = w->shape;
   for (const char* c : kCrownWords) look.crown = look.crown || HasWord(n, c);
@@ -433,7 +427,7 @@ Image BossImage(int map, Theme theme, const std::string& name) {
   Style st = ThemedStyle(theme, rng, 40);
   st.body = MakeRamp(ts.hue + 180 * (map % 2) + rng.Int(-20, 20), std::min(1.f, ts.sat + 0.2f), ts.val * 0.85f);
   st.angry = true;
-  const std::string lowered = Lowered(name);
+  const std::string lowered = Lower(name);
   const Word* word = CreatureWord(lowered);
   const Kind k = word ? word->kind : ts.kinds[(map * 3 + 1) % 5];
   const MonsterLook look = MonsterLookFor(name);
@@ -451,7 +445,7 @@ Image BossImage(int map, Theme theme, const std::string& name) {
 Image AreaBossImage(int number, int element, const std::string& name) {
   Rng rng(SeedOf("areaboss", number));
   static const Kind kKinds[] = {Kind::Dragon, Kind::Demon, Kind::Golem, Kind::Eye, Kind::Skeleton, Kind::Beast};
-  const Word* word = CreatureWord(Lowered(name));
+  const Word* word = CreatureWord(Lower(name));
   const MonsterLook look = MonsterLookFor(name);
   const Kind k = word ? word->kind : kKinds[number % 6];
   Sprite s(56, 56);
