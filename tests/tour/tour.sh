@@ -61,7 +61,7 @@ rm -rf "$out"
 # The languages side by side; each one's runs in order (they share nothing but the server).
 pids=()
 for lang in en ja zh ko; do
-  (run "$lang" first - && run "$lang" menus seen && run "$lang" advanced advanced &&
+  (run "$lang" first - && run "$lang" menus seen && run "$lang" advanced advanced online &&
      run "$lang" versus advanced online) &
   pids+=($!)
 done

@@ -1,6 +1,8 @@
 // Field characters (12-frame walking sheets) and the ally portraits.
 #include <algorithm>
 
+#include <optional>
+
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/font.h"
 #include "tools/assetgen/pixel_art.h"
@@ -16,6 +18,7 @@ enum Facing { kDown = 0, kLeft = 1, kRight = 2, kUp = 3 };
 
 struct Look {
   Ramp skin, hair, tunic, pants, cape, gear, trim, boots;
+  std::optional<Ramp> helmet;  // the helmet's own colour; the gear's without one
   Hair hair_style = Hair::Short;
   Head head = Head::None;
   Weapon weapon = Weapon::None;
@@ -42,6 +45,10 @@ Look HeroLook(int n) {
                                 Head::Hat,  Head::None,   Head::Horns, Head::Helmet, Head::Crown};
   k.head = kHeads[(n / 2 + n * 3) % 10];
   if (k.head == Head::Hood || k.head == Head::Helmet) k.hair_style = Hair::Short;
+  // Helmets hide the hair, the first thing that tells heroes apart at portrait size: so two in
+  // three are painted in a colour of their own instead of the shared metal.
+  if ((k.head == Head::Helmet || k.head == Head::Horns) && n % 3 != 0)
+    k.helmet = MakeRamp(th + 200 + float(rng.Int(-25, 25)), 0.55f, 0.78f);
   k.weapon = Weapon(1 + (n * 5 + n / 6) % 6);
   k.hasCape = (n % 3) != 1;
   k.robe = k.weapon == Weapon::Staff && n % 2 == 0;
@@ -52,6 +59,7 @@ Look HeroLook(int n) {
 void DrawBody(Sprite& s, const Look& k, int facing, int step) {
   const int skin = s.Add(k.skin), hair = s.Add(k.hair), tunic = s.Add(k.tunic), pants = s.Add(k.pants),
             cape = s.Add(k.cape), gear = s.Add(k.gear), trim = s.Add(k.trim), boots = s.Add(k.boots),
+            helmet = k.helmet ? s.Add(*k.helmet) : gear,
             eye = s.Add(MakeRamp(250, 0.5f, 0.15f)), wood = s.Add(pal::Wood()), white = s.Add(pal::White());
   const int bob = step != 0 ? 0 : 0;
   const bool side = facing == kLeft || facing == kRight;
@@ -176,9 +184,9 @@ void DrawBody(Sprite& s, const Look& k, int facing, int step) {
   switch (k.head) {
     case Head::None: break;
     case Head::Helmet:
-      s.Ellipse(8, 5.5f, 5.6f, 4.2f, gear, Shade::Round);
+      s.Ellipse(8, 5.5f, 5.6f, 4.2f, helmet, Shade::Round);
       s.Rect(3, 6, 12, 6, trim, Shade::Mid);
-      if (facing == kUp) s.Ellipse(8, 8, 5.2f, 3.6f, gear, Shade::Round);
+      if (facing == kUp) s.Ellipse(8, 8, 5.2f, 3.6f, helmet, Shade::Round);
       break;
     case Head::Hood:
       s.Ellipse(8, 6.5f, 5.8f, 5.4f, cape, Shade::Round);
@@ -197,7 +205,7 @@ void DrawBody(Sprite& s, const Look& k, int facing, int step) {
       break;
     }
     case Head::Horns:
-      s.Ellipse(8, 5.5f, 5.6f, 3.8f, gear, Shade::Round);
+      s.Ellipse(8, 5.5f, 5.6f, 3.8f, helmet, Shade::Round);
       s.Poly({{2.f, 5.f}, {1.f, 0.5f}, {4.5f, 3.5f}}, s.Add(pal::White()));
       s.Poly({{14.f, 5.f}, {15.f, 0.5f}, {11.5f, 3.5f}}, s.Add(pal::White()));
       break;
