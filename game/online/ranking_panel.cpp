@@ -9,12 +9,15 @@
 #include "game/core/save_data.h"
 #include "game/online/backend_master.h"
 #include "game/scenes/screen_text.h"
+#include "game/ui/fit_text.h"
 
 namespace orv {
 
 void RankingContent::Init(int num, const SeverUserData& s) {
   rankText->SetText(std::to_string(num) + ".");
-  nameText->SetText(s.name);
+  // Other players' names run up to the server's cap: shrunk, then cut, so the numbers stay clear.
+  if (nameFontSize <= 0) nameFontSize = nameText->FontSize();
+  SetFittedText(*nameText, s.name, nameFontSize, nameFontSize * 0.7f);
   tenseiText->SetText(s.tenseicount);
   tapText->SetText(s.tap);
   mugenText->SetText(s.mugenstage);

@@ -19,6 +19,7 @@ class RankingContent : public Component {
  public:
   UiText* rankText = nullptr;
   UiText* nameText = nullptr;
+  float nameFontSize = 0;  // the label's full size, read on the first fill
   UiText* tenseiText = nullptr;
   UiText* tapText = nullptr;
   UiText* mugenText = nullptr;
