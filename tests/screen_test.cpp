@@ -232,7 +232,10 @@ TEST_F(ScreenTest, TheFieldViewWalksWhereNoFieldButtonIsShown) {
       EXPECT_TRUE(button->Object().ActiveInHierarchy());
       const RectF r = ComputeUiFrame(button->Object()).Rect();
       EXPECT_TRUE(x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h) << button->Object().Name();
-      EXPECT_TRUE(fieldButtons.contains(button->Object().Name())) << button->Object().Name() << " on the field view";
+      // A field button or a part of one (the versus button's lock cover).
+      const GameObject* owner = &button->Object();
+      while (owner && !fieldButtons.contains(owner->Name())) owner = owner->Parent();
+      EXPECT_NE(owner, nullptr) << button->Object().Name() << " on the field view";
     }
   EXPECT_GT(field, 300);
 }

@@ -39,12 +39,15 @@ run() {
   mkdir -p "$data" "$out/$lang"
   if [ "$record" != - ]; then
     # The first-day offer shows for a day after the first start: that start is now.
-    sed "s#\"firstLoginTime\":\"[^\"]*\"#\"firstLoginTime\":\"$(date '+%m/%d/%Y %H:%M:%S')\"#" \
+    # Each language is its own player on the shared server (ids are 12 of [0-9a-z]), so one run's
+    # summary never changes another's idle time.
+    sed -e "s#\"firstLoginTime\":\"[^\"]*\"#\"firstLoginTime\":\"$(date '+%m/%d/%Y %H:%M:%S')\"#" \
+        -e "s#\"userId\":\"tourplayer\([0-9][0-9]\)\"#\"userId\":\"tour${lang}play\1\"#" \
       "$here/records/$record.json" >"$data/SaveData.pref"
   fi
   local server_args=(--server "http://127.0.0.1:1")  # nothing listens: offline, as without a network
   [ -n "$online" ] && server_args=(--server "http://127.0.0.1:$port")
-  (cd "$out/$lang" && "$game" --offscreen --width 450 --height 800 --mute --lang "$lang" \
+  (cd "$out/$lang" && "$game" --offscreen --width 450 --height 800 --mute --lang "$lang" --seed 7 \
      "${server_args[@]}" --data-dir "$data" --script "$here/$script.txt") >"$work/$lang-$script.log" 2>&1 || {
     echo "tour: $lang $script failed:" >&2
     cat "$work/$lang-$script.log" >&2
