@@ -366,8 +366,8 @@ TEST(RunFigureTexts, ReadInEachLanguage) {
   struct Case { int language; const char *time, *dps, *gold; };
   const Case cases[] = {
       {0, "1時間1分5秒", "1.5 K/秒", "999/分"},
-      {1, "1:1:5", "1.5 K/s", "999/min"},
-      {3, "1:1:5", "1.5 K/초", "999/분"},
+      {1, "1:01:05", "1.5 K/s", "999/min"},
+      {3, "1:01:05", "1.5 K/초", "999/분"},
   };
   for (const Case& c : cases) {
     const RunFigureTexts t = MakeRunFigureTexts(3665, {1, 1.5f}, {0, 999}, c.language);
@@ -403,7 +403,8 @@ TEST_F(ComfortTest, TheRecordsPopupShowsThisRunsFigures) {
   JissekiPrefab* popup = game_->engine().FindObjectOfType<JissekiPrefab>();
   ASSERT_NE(popup, nullptr);
   const int run = static_cast<int>(game_->engine().GameTime());
-  EXPECT_EQ(popup->runTime->Text(), "0:0:" + std::to_string(run));
+  ASSERT_LT(run, 10);
+  EXPECT_EQ(popup->runTime->Text(), "0:00:0" + std::to_string(run));
   // Below 1000 here, so without the suffix's blank.
   ASSERT_LT(fourHits.rate, 1);
   ASSERT_LT(earned.rate, 1);
