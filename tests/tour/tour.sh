@@ -17,20 +17,25 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free loopback port: nothing answers on it.
+# A loopback port for the server: a random one, tried again when another program holds it.
 port=
-for _ in $(seq 50); do
+for _ in $(seq 10); do
   candidate=$((20000 + RANDOM % 40000))
-  if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then port=$candidate; break; fi
+  (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null && continue  # something answers there
+  "$server" --bind 127.0.0.1 --port "$candidate" --db "sqlite:$work/server.sqlite" --rate-limit 0 \
+    >"$work/server.log" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 50); do
+    if (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then port=$candidate; break; fi
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$port" ] && break
+  kill "$server_pid" 2>/dev/null || true
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=
 done
-[ -n "$port" ] || { echo "tour: no free port" >&2; exit 1; }
-"$server" --bind 127.0.0.1 --port "$port" --db "sqlite:$work/server.sqlite" --rate-limit 0 >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 50); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  kill -0 "$server_pid" 2>/dev/null || { cat "$work/server.log" >&2; exit 1; }
-  sleep 0.1
-done
+[ -n "$port" ] || { echo "tour: the game server would not start:" >&2; cat "$work/server.log" >&2; exit 1; }
 
 # run LANGUAGE SCRIPT RECORD(or -) [SERVER]: one offscreen run in a fresh data folder.
 run() {
