@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev libcurl4-openssl-dev libfontconfig-dev fonts-noto-cjk
   libpng-dev zlib1g-dev
-  libcpp-httplib-dev libsqlite3-dev libpq-dev
+  libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libpq-dev
   libx11-dev xvfb xdotool
 )
 # `deps.sh test`: what the test command needs besides the build: a browser for the leaderboard

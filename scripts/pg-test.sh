@@ -93,8 +93,10 @@ if command -v curl >/dev/null; then
     -d kakin=0 -d tap=77 -d boss=4 -d kakera=2 -d crystal=0 -d battle=1 -d win=1 -d lose=0 \
     -d localnum=1 "$a/userdata_post.php" >/dev/null
   curl -sf "$b/rankingdata_get.php" | grep -q '"name":"SMOKE"'
-  handle="$(curl -sf "$b/taisendata_get.php?are=8" | grep -o '"uid":"[0-9a-z]*"' | head -n 1 | cut -d'"' -f4)"
+  # The list is padded with generated opponents; find SMOKE's entry.
+  handle="$(curl -sf "$b/taisendata_get.php?are=8" | grep -o '"uid":"[0-9a-z]*","name":"SMOKE"' | cut -d'"' -f4)"
   [ "${#handle}" -eq 24 ]
+  sleep 3  # no battle is won faster
   curl -sf -d "uid=$handle" -d battle=2 -d win=1 -d lose=1 "$a/taisendata_post.php" >/dev/null
   curl -sf "$b/mydata_get.php?uid=pgsmoke00001" | grep -q '"battle":"2","win":"1","lose":"1"'
   echo "pg-test: two server processes share the database: ok"

@@ -1,9 +1,7 @@
 #include "server/game_server.h"
 
-#include <httplib.h>
-
+#include <algorithm>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "server/operations.h"
 #include "server/secure_random.h"
@@ -53,25 +51,21 @@ Json RankingJson(const PlayerRecord& r) {
   return j;
 }
 
-void Reply(httplib::Response& res, int status, const std::string& body, const char* type = kText) {
-  res.status = status;
-  res.set_content(body, type);
+HttpResponse Reply(int status, std::string body, const char* type = kText) {
+  HttpResponse r;
+  r.status = status;
+  r.body = std::move(body);
+  r.contentType = type;
+  return r;
 }
 
-void ReplyJson(httplib::Response& res, const Json& j) {
-  Reply(res, 200, j.dump(-1, ' ', false, Json::error_handler_t::replace), kJson);
+HttpResponse ReplyJson(const Json& j) {
+  return Reply(200, j.dump(-1, ' ', false, Json::error_handler_t::replace), kJson);
 }
 
-// The single value of a field; several values of one field are as bad as none.
-const std::string* Field(const httplib::Request& req, const char* key) {
-  if (req.get_param_value_count(key) != 1) return nullptr;
-  auto it = req.params.find(key);
-  return &it->second;
-}
-
-std::string ClientOf(const httplib::Request& req, bool trustForwardedFor) {
+std::string ClientOf(const HttpRequest& req, bool trustForwardedFor) {
   if (trustForwardedFor) {
-    const std::string xff = req.get_header_value("X-Forwarded-For");
+    const std::string xff = req.Header("X-Forwarded-For");
     if (!xff.empty()) {
       // Only the last hop was written by our proxy; anything before it the client can forge.
       const size_t comma = xff.rfind(',');
@@ -81,7 +75,22 @@ std::string ClientOf(const httplib::Request& req, bool trustForwardedFor) {
       if (b != std::string::npos) return last.substr(b, e - b + 1);
     }
   }
-  return req.remote_addr;
+  return req.remoteAddr;
+}
+
+// A storage failure answers 503 and leaves the server serving.
+HttpHandler Guarded(std::function<HttpResponse(const HttpRequest&)> f) {
+  return [f = std::move(f)](const HttpRequest& req) {
+    try {
+      return f(req);
+    } catch (const StorageError&) {
+      return Reply(503, "storage unavailable");
+    }
+  };
+}
+
+bool KeyAtLeast(const int32_t a[3], const int32_t b[3]) {
+  return std::lexicographical_compare(b, b + 3, a, a + 3) || std::equal(a, a + 3, b);
 }
 
 }  // namespace
@@ -92,75 +101,99 @@ GameServer::GameServer(Storage& storage, ServerConfig config, Clock& clock)
       config_(config),
       clock_(clock),
       limiter_(config.rateLimit, config.rateBurst),
-      http_(std::make_unique<httplib::Server>()) {
-  const int threads = config_.threads < 1 ? 1 : config_.threads;
-  http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  // Answers are small and written in pieces; without this each one can wait out a delayed ACK.
-  http_->set_tcp_nodelay(true);
-  http_->set_keep_alive_max_count(100);
-  http_->set_payload_max_length(16 * 1024);
-  http_->set_read_timeout(10);
-  http_->set_write_timeout(10);
+      http_(config.http) {
   if (!config_.webRoot.empty()) site_ = WebSite::Load(config_.webRoot);
   Routes();
 }
 
 GameServer::~GameServer() { Stop(); }
 
-int GameServer::Bind(const std::string& host, int port) {
-  if (port == 0) return http_->bind_to_any_port(host);
-  return http_->bind_to_port(host, port) ? port : -1;
+int GameServer::Bind(const std::string& host, int port) { return http_.Bind(host, port); }
+
+bool GameServer::Run() { return http_.Run(); }
+
+void GameServer::Stop() { http_.Stop(); }
+
+void GameServer::SummaryWritten(const PlayerSummary& s) {
+  const int32_t key[3] = {s.tenseicount, s.mugenstage, s.tap};
+  std::lock_guard lock(rankingMutex_);
+  const RankingCache& c = ranking_;
+  if (!c.full || KeyAtLeast(key, c.lastKey) ||
+      std::find(c.uids.begin(), c.uids.end(), s.uid) != c.uids.end()) {
+    ++rankingGeneration_;
+  }
 }
 
-bool GameServer::Run() {
-  runEntered_ = true;
-  const bool ok = stopping_ || http_->listen_after_bind();
-  runExited_ = true;
-  return ok;
-}
-
-// The listener only stops once it runs: a Stop() that lands between Run() being called and the
-// listener starting would be lost, leaving Run() blocked for good. So wait for it to start.
-void GameServer::Stop() {
-  stopping_ = true;
-  while (runEntered_ && !runExited_ && !http_->is_running()) std::this_thread::yield();
-  http_->stop();
+std::shared_ptr<const std::string> GameServer::RankingBody() {
+  auto fresh = [this] {
+    return ranking_.body && ranking_.builtGeneration == rankingGeneration_ &&
+           clock_.MonotonicSeconds() - ranking_.builtAt < config_.rankingMaxAge;
+  };
+  {
+    std::lock_guard lock(rankingMutex_);
+    if (fresh()) return ranking_.body;
+  }
+  // One rebuild at a time; while it runs the others answer with what there is.
+  std::unique_lock build(rankingBuild_, std::defer_lock);
+  if (!build.try_lock()) {
+    {
+      std::lock_guard lock(rankingMutex_);
+      if (ranking_.body) return ranking_.body;
+    }
+    build.lock();
+  }
+  uint64_t generation;
+  {
+    std::lock_guard lock(rankingMutex_);
+    if (fresh()) return ranking_.body;
+    generation = rankingGeneration_;
+  }
+  const double startedAt = clock_.MonotonicSeconds();
+  const std::vector<PlayerRecord> rows = storage_.Ranking(config_.rankingSize);
+  RankingCache next;
+  Json list = Json::array();
+  for (const auto& r : rows) {
+    list.push_back(RankingJson(r));
+    next.uids.push_back(r.summary.uid);
+  }
+  next.body = std::make_shared<const std::string>(
+      list.dump(-1, ' ', false, Json::error_handler_t::replace));
+  next.full = static_cast<int>(rows.size()) >= config_.rankingSize;
+  if (!rows.empty()) {
+    const PlayerSummary& last = rows.back().summary;
+    next.lastKey[0] = last.tenseicount;
+    next.lastKey[1] = last.mugenstage;
+    next.lastKey[2] = last.tap;
+  }
+  next.builtAt = startedAt;
+  next.builtGeneration = generation;
+  std::lock_guard lock(rankingMutex_);
+  ranking_ = std::move(next);
+  return ranking_.body;
 }
 
 void GameServer::Routes() {
-  httplib::Server& http = *http_;
+  HttpServer& http = http_;
 
-  http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    StartRequestClock();
+  // Before any body is read.
+  http.SetGate([this](const HttpRequest& req) -> std::optional<HttpResponse> {
     // The page's files come from memory; a first visit fetches dozens of avatars at once.
-    if (req.path.starts_with("/static/")) return httplib::Server::HandlerResponse::Unhandled;
+    if (req.path.starts_with("/static/")) return std::nullopt;
     int retryAfter = 1;
     if (limiter_.Allow(ClientOf(req, config_.trustForwardedFor), clock_.MonotonicSeconds(),
                        &retryAfter)) {
-      return httplib::Server::HandlerResponse::Unhandled;
+      return std::nullopt;
     }
     metrics_.RateLimited();
-    res.set_header("Retry-After", std::to_string(retryAfter));
-    Reply(res, 429, "too many requests");
-    return httplib::Server::HandlerResponse::Handled;
+    HttpResponse r = Reply(429, "too many requests");
+    r.headers.emplace_back("Retry-After", std::to_string(retryAfter));
+    return r;
   });
 
-  http.set_exception_handler(
-      [](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-        try {
-          std::rethrow_exception(ep);
-        } catch (const StorageError&) {
-          Reply(res, 503, "storage unavailable");
-        } catch (...) {
-          Reply(res, 500, "internal error");
-        }
-      });
-
   // Own record (real id) or an opponent's record (handle).
-  http.Get("/Orvane/mydata_get\\.php", [this](const httplib::Request& req,
-                                              httplib::Response& res) {
-    const std::string* uid = Field(req, "uid");
-    if (!uid) return Reply(res, 400, "uid required");
+  http.Route("GET", "/Orvane/mydata_get.php", Guarded([this](const HttpRequest& req) {
+    const std::string* uid = req.Param("uid");
+    if (!uid) return Reply(400, "uid required");
     const int64_t now = clock_.UnixSeconds();
     std::optional<PlayerRecord> rec;
     bool own = false;
@@ -170,24 +203,26 @@ void GameServer::Routes() {
     } else if (IsHandle(*uid)) {
       rec = storage_.FindByHandle(*uid, now);
     } else {
-      return Reply(res, 400, "malformed uid");
+      return Reply(400, "malformed uid");
     }
-    if (!rec) return Reply(res, 200, "null");
+    if (!rec) return Reply(200, "null");
     Json j = RecordJson(*rec, *uid, own);
     j["nowtime"] = now;
-    ReplyJson(res, Json::array({std::move(j)}));
-  });
+    return ReplyJson(Json::array({std::move(j)}));
+  }));
 
-  http.Post("/Orvane/userdata_post\\.php", [this](const httplib::Request& req,
-                                                  httplib::Response& res) {
+  // Answered once the summary is on disk; the event thread serves others meanwhile.
+  http.RouteAsync("POST", "/Orvane/userdata_post.php", [this](const HttpRequest& req,
+                                                              HttpReply reply) {
+    auto fail = [&](int status, std::string text) { reply(Reply(status, std::move(text))); };
     PlayerSummary s;
-    const std::string* uid = Field(req, "uid");
-    if (!uid || !IsUid(*uid)) return Reply(res, 400, "malformed uid");
+    const std::string* uid = req.Param("uid");
+    if (!uid || !IsUid(*uid)) return fail(400, "malformed uid");
     s.uid = *uid;
-    const std::string* name = Field(req, "name");
-    if (!name) return Reply(res, 400, "name required");
+    const std::string* name = req.Param("name");
+    if (!name) return fail(400, "name required");
     auto cleanName = CleanText(*name, kMaxNameChars);
-    if (!cleanName) return Reply(res, 400, "name is not UTF-8");
+    if (!cleanName) return fail(400, "name is not UTF-8");
     s.name = std::move(*cleanName);
     const std::pair<const char*, int32_t*> ints[] = {
         {"heroimage", &s.heroimage}, {"tenseicount", &s.tenseicount},
@@ -195,76 +230,95 @@ void GameServer::Routes() {
         {"boss", &s.boss}, {"kakera", &s.kakera}, {"crystal", &s.crystal},
         {"battle", &s.battle}, {"win", &s.win}, {"lose", &s.lose}};
     for (const auto& [key, dest] : ints) {
-      const std::string* text = Field(req, key);
+      const std::string* text = req.Param(key);
       const auto v = text ? ParseInt32(*text) : std::nullopt;
-      if (!v) return Reply(res, 400, std::string(key) + " must be a 32-bit integer");
+      if (!v) return fail(400, std::string(key) + " must be a 32-bit integer");
       *dest = *v;
     }
-    const std::string* localnum = Field(req, "localnum");
-    if (!localnum) return Reply(res, 400, "localnum required");
+    const std::string* localnum = req.Param("localnum");
+    if (!localnum) return fail(400, "localnum required");
     auto cleanLocal = CleanText(*localnum, kMaxLocalnumChars);
-    if (!cleanLocal) return Reply(res, 400, "localnum is not UTF-8");
+    if (!cleanLocal) return fail(400, "localnum is not UTF-8");
     s.localnum = std::move(*cleanLocal);
-    storage_.UpsertSummary(s, clock_.UnixSeconds());
-    Reply(res, 200, "ok");
+    storage_.UpsertSummaryAsync(s, clock_.UnixSeconds(), [this, s, reply](std::exception_ptr e) {
+      if (e) return reply(Reply(503, "storage unavailable"));
+      SummaryWritten(s);
+      reply(Reply(200, "ok"));
+    });
   });
 
-  http.Get("/Orvane/taisendata_get\\.php", [this](const httplib::Request& req,
-                                                  httplib::Response& res) {
-    const std::string* areText = Field(req, "are");
+  // `uid`, when the game sends its own id, keeps the player out of their own list.
+  http.RouteAsync("GET", "/Orvane/taisendata_get.php", [this](const HttpRequest& req,
+                                                              HttpReply reply) {
+    const std::string* areText = req.Param("are");
     const auto are = areText ? ParseInt32(*areText) : std::nullopt;
-    if (!are) return Reply(res, 400, "are must be a 32-bit integer");
-    const int64_t now = clock_.UnixSeconds();
+    if (!are) return reply(Reply(400, "are must be a 32-bit integer"));
+    OpponentQuery q;
+    if (req.Param("uid") && IsUid(*req.Param("uid"))) q.excludeUid = *req.Param("uid");
+    q.now = clock_.UnixSeconds();
     int64_t last = lastPurge_.load();
-    if (now - last >= kPurgeEvery && lastPurge_.compare_exchange_strong(last, now)) {
-      storage_.PurgeHandles(now);
+    if (q.now - last >= kPurgeEvery && lastPurge_.compare_exchange_strong(last, q.now)) {
+      try {
+        storage_.PurgeHandles(q.now);
+      } catch (const StorageError&) {
+        return reply(Reply(503, "storage unavailable"));
+      }
     }
-    std::vector<std::string> handles;
-    handles.reserve(static_cast<size_t>(config_.opponentCount));
-    for (int i = 0; i < config_.opponentCount; ++i) handles.push_back(RandomToken(kHandleLength));
-    const auto opponents =
-        storage_.IssueOpponents(*are, config_.opponentCount, handles, now + config_.handleTtl);
-    if (opponents.empty()) return Reply(res, 200, "null");
-    Json list = Json::array();
-    for (const auto& o : opponents) list.push_back(RecordJson(o.record, o.handle, false));
-    ReplyJson(res, list);
+    q.are = *are;
+    q.count = config_.opponentCount;
+    q.listId = RandomToken(kListIdLength);
+    q.expiresAt = q.now + config_.handleTtl;
+    for (int i = 0; i < q.count; ++i) {
+      q.seeds.push_back(static_cast<int64_t>(FastRandom() >> 1));
+    }
+    auto answer = std::make_shared<HttpResponse>();
+    storage_.IssueOpponentsAsync(
+        q,
+        [answer](const std::vector<IssuedOpponent>& opponents) {
+          if (opponents.empty()) {
+            *answer = Reply(200, "null");
+            return;
+          }
+          Json list = Json::array();
+          for (const auto& o : opponents) list.push_back(RecordJson(o.record, o.handle, false));
+          *answer = ReplyJson(list);
+        },
+        [answer, reply](std::exception_ptr e) {
+          reply(e ? Reply(503, "storage unavailable") : std::move(*answer));
+        });
   });
 
-  http.Get("/Orvane/myRanking_get\\.php", [this](const httplib::Request& req,
-                                                 httplib::Response& res) {
-    const std::string* areText = Field(req, "are");
+  http.Route("GET", "/Orvane/myRanking_get.php", Guarded([this](const HttpRequest& req) {
+    const std::string* areText = req.Param("are");
     const auto are = areText ? ParseInt32(*areText) : std::nullopt;
-    if (!are) return Reply(res, 400, "are must be a 32-bit integer");
-    Reply(res, 200, std::to_string(storage_.CountAbove(*are)));
-  });
+    if (!are) return Reply(400, "are must be a 32-bit integer");
+    return Reply(200, std::to_string(storage_.CountAbove(*are)));
+  }));
 
-  http.Get("/Orvane/rankingdata_get\\.php", [this](const httplib::Request&,
-                                                   httplib::Response& res) {
-    Json list = Json::array();
-    for (const auto& r : storage_.Ranking(config_.rankingSize)) list.push_back(RankingJson(r));
-    ReplyJson(res, list);
-  });
+  http.Route("GET", "/Orvane/rankingdata_get.php", Guarded([this](const HttpRequest&) {
+    return Reply(200, *RankingBody(), kJson);
+  }));
 
-  // An opponent's result, by handle. The handle counts once, and the server itself adds one
-  // battle and one win or loss; the totals in the form only say which of the two it was.
-  http.Post("/Orvane/taisendata_post\\.php", [this](const httplib::Request& req,
-                                                    httplib::Response& res) {
-    const std::string* uid = Field(req, "uid");
-    if (!uid) return Reply(res, 400, "uid required");
+  // An opponent's result, by handle. The handle counts once, one result per list, and the server
+  // itself adds one battle and one win or loss; the totals in the form only say which of the two.
+  http.Route("POST", "/Orvane/taisendata_post.php", Guarded([this](const HttpRequest& req) {
+    const std::string* uid = req.Param("uid");
+    if (!uid) return Reply(400, "uid required");
     int32_t totals[3];
     const char* keys[] = {"battle", "win", "lose"};
     for (int k = 0; k < 3; ++k) {
-      const std::string* text = Field(req, keys[k]);
+      const std::string* text = req.Param(keys[k]);
       const auto v = text ? ParseInt32(*text) : std::nullopt;
-      if (!v) return Reply(res, 400, std::string(keys[k]) + " must be a 32-bit integer");
+      if (!v) return Reply(400, std::string(keys[k]) + " must be a 32-bit integer");
       totals[k] = *v;
     }
-    if (!IsHandle(*uid)) return Reply(res, 404, "unknown opponent");
+    if (!IsHandle(*uid)) return Reply(404, "unknown opponent");
     const int64_t now = clock_.UnixSeconds();
     const auto state = storage_.GetHandle(*uid);
-    if (!state) return Reply(res, 404, "unknown opponent");
-    if (state->used) return Reply(res, 409, "result already recorded");
-    if (state->expiresAt <= now) return Reply(res, 410, "opponent expired");
+    if (!state) return Reply(404, "unknown opponent");
+    if (state->used) return Reply(409, "result already recorded");
+    if (state->listUsed) return Reply(410, "this opponent list already has its result");
+    if (state->expiresAt <= now) return Reply(410, "opponent expired");
     const int64_t dw = int64_t{totals[1]} - state->shownWin;
     const int64_t dl = int64_t{totals[2]} - state->shownLose;
     bool opponentLost;
@@ -273,19 +327,24 @@ void GameServer::Routes() {
     } else if (dw > 0 && dl <= 0) {
       opponentLost = false;
     } else {
-      return Reply(res, 400, "neither a win nor a loss");
+      return Reply(400, "neither a win nor a loss");
     }
+    const int64_t shortest = opponentLost ? config_.shortestWin : config_.shortestLoss;
+    if (now - state->issuedAt < shortest) return Reply(403, "no battle ends that fast");
     switch (storage_.ApplyResult(*uid, opponentLost, now)) {
       case ApplyOutcome::kApplied:
-        return Reply(res, 200, "ok");
+        return Reply(200, "ok");
       case ApplyOutcome::kUnknown:
-        return Reply(res, 404, "unknown opponent");
+        return Reply(404, "unknown opponent");
       case ApplyOutcome::kExpired:
-        return Reply(res, 410, "opponent expired");
+        return Reply(410, "opponent expired");
+      case ApplyOutcome::kListUsed:
+        return Reply(410, "this opponent list already has its result");
       case ApplyOutcome::kAlreadyUsed:
-        return Reply(res, 409, "result already recorded");
+        break;
     }
-  });
+    return Reply(409, "result already recorded");
+  }));
 
   AddOperationRoutes(http, {.storage = storage_,
                             .metrics = metrics_,

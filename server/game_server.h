@@ -4,18 +4,16 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "server/clock.h"
+#include "server/http_server.h"
 #include "server/metrics.h"
 #include "server/rate_limiter.h"
 #include "server/storage.h"
 #include "server/web_site.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace orv::server {
 
@@ -26,7 +24,12 @@ struct ServerConfig {
   double rateLimit = 5;         // requests per second per client on average; 0 turns it off
   double rateBurst = 30;        // requests a client may make at once
   bool trustForwardedFor = false;  // behind our own proxy: the client is the last X-Forwarded-For
-  int threads = 8;              // HTTP worker threads
+  // The quickest a versus battle can end after its list was fetched, in whole clock seconds: a win
+  // needs the 2.5 s intro and a tap, a loss the intro and the full 20 s.
+  int64_t shortestWin = 2;
+  int64_t shortestLoss = 22;
+  double rankingMaxAge = 1;  // seconds the ranking answer is served from memory
+  HttpLimits http;
   std::string webRoot;          // the leaderboard page's files; empty: no page
   bool publicOperations = false;  // /healthz and /metrics answer everyone, not only this machine
   bool accessLog = false;       // one line per request on stdout
@@ -50,6 +53,8 @@ class GameServer {
 
  private:
   void Routes();
+  std::shared_ptr<const std::string> RankingBody();
+  void SummaryWritten(const PlayerSummary& s);
 
   Metrics metrics_;
   TimedStorage timed_;
@@ -59,10 +64,23 @@ class GameServer {
   Clock& clock_;
   RateLimiter limiter_;
   std::atomic<int64_t> lastPurge_{0};
-  std::atomic<bool> stopping_{false};
-  std::atomic<bool> runEntered_{false};
-  std::atomic<bool> runExited_{false};
-  std::unique_ptr<httplib::Server> http_;
+  HttpServer http_;
+
+  // The ranking answer from memory. A summary this process wrote that can reach the list marks it
+  // stale at once; writes by other processes (PostgreSQL) show within rankingMaxAge seconds.
+  // One request rebuilds it while the others keep answering the previous one.
+  struct RankingCache {
+    std::shared_ptr<const std::string> body;
+    std::vector<std::string> uids;  // who is on it
+    bool full = false;              // as long as it may be; else anyone can join
+    int32_t lastKey[3] = {0, 0, 0};  // tenseicount, mugenstage, tap of its last row
+    double builtAt = 0;
+    uint64_t builtGeneration = 0;
+  };
+  std::mutex rankingMutex_;
+  std::mutex rankingBuild_;
+  RankingCache ranking_;
+  uint64_t rankingGeneration_ = 1;
 };
 
 }  // namespace orv::server

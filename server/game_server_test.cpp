@@ -66,7 +66,9 @@ class GameServerTest : public ::testing::TestWithParam<std::string> {
       schema_ = "orvane_test_" + RandomToken(10);
       storage_ = std::make_unique<PostgresStorage>(PgConnInfo(), 4, schema_);
     } else {
-      storage_ = std::make_unique<SqliteStorage>(":memory:");
+      // A real file, so reads go through the read connections beside the writer.
+      dbPath_ = ::testing::TempDir() + "orvane-server-test-" + RandomToken(10) + ".sqlite3";
+      storage_ = std::make_unique<SqliteStorage>(dbPath_, 2);
     }
     config_.rateLimit = 0;
     Start();
@@ -76,6 +78,9 @@ class GameServerTest : public ::testing::TestWithParam<std::string> {
     StopServer();
     storage_.reset();
     if (!schema_.empty()) DropSchema(schema_);
+    if (!dbPath_.empty()) {
+      for (const char* suffix : {"", "-wal", "-shm"}) std::remove((dbPath_ + suffix).c_str());
+    }
   }
 
   void Start() {
@@ -134,14 +139,17 @@ class GameServerTest : public ::testing::TestWithParam<std::string> {
     return a.at(0);
   }
 
-  json Opponents(int are) {
-    const Reply r = Get("/Orvane/taisendata_get.php?are=" + std::to_string(are));
+  json Opponents(int are, const std::string& uid = "") {
+    const Reply r = Get("/Orvane/taisendata_get.php?are=" + std::to_string(are) +
+                        (uid.empty() ? "" : "&uid=" + uid));
     EXPECT_EQ(r.status, 200) << r.body;
     return r.body == "null" ? json() : json::parse(r.body);
   }
 
-  // The result post the game makes after reading the opponent's record through its handle.
+  // The result post the game makes after reading the opponent's record through its handle, once
+  // a battle could have ended.
   Reply PostResult(const std::string& handle, int opponentLost) {
+    clock_.unix += config_.shortestLoss;
     const json rec = Record(handle);
     int battle = std::stoi(rec.at("battle").get<std::string>());
     int win = std::stoi(rec.at("win").get<std::string>());
@@ -170,6 +178,7 @@ class GameServerTest : public ::testing::TestWithParam<std::string> {
   std::thread thread_;
   int port_ = 0;
   std::string schema_;
+  std::string dbPath_;
 };
 
 const std::string kAlice = "alice0000001";
@@ -280,26 +289,30 @@ TEST_P(GameServerTest, MalformedQueriesAnswer400AndUnknownRoutes404) {
 }
 
 TEST_P(GameServerTest, OpponentListGivesHandlesAndNoRealIdLeaksAnywhere) {
-  EXPECT_TRUE(Opponents(5).is_null());  // nobody to fight yet
   std::vector<std::string> uids;
   for (int i = 0; i < 8; ++i) {
     uids.push_back(RandomToken(kUidLength));
     PostSummary(uids.back(), {{"name", "P" + std::to_string(i)}, {"tenseicount", "1"}});
   }
   const json first = Opponents(6);
-  ASSERT_EQ(first.size(), 8u);
+  ASSERT_EQ(first.size(), 20u);  // eight players, the rest generated
   std::set<std::string> handles;
+  int real = 0;
   for (const auto& o : first) {
     const std::string h = o.at("uid");
     EXPECT_TRUE(IsHandle(h)) << h;
     handles.insert(h);
     EXPECT_EQ(o.at("kakin"), "0");    // nobody else's spending
     EXPECT_EQ(o.at("crystal"), "0");
+    EXPECT_FALSE(o.contains("nowtime"));
+    const std::string name = o.at("name");
+    if (name.size() != 2 || name[0] != 'P') continue;
+    ++real;
     EXPECT_EQ(o.at("boss"), "105");  // what the versus scene needs is there
     EXPECT_EQ(o.at("kakera"), "7");
-    EXPECT_FALSE(o.contains("nowtime"));
   }
-  EXPECT_EQ(handles.size(), 8u);
+  EXPECT_EQ(real, 8);
+  EXPECT_EQ(handles.size(), 20u);
   // Every list hands out fresh handles.
   for (const auto& o : Opponents(6)) EXPECT_EQ(handles.count(o.at("uid")), 0u);
 
@@ -323,9 +336,14 @@ TEST_P(GameServerTest, OpponentsComeFromAtOrBelowAreThenTheNearestAbove) {
     PostSummary(RandomToken(kUidLength),
                 {{"name", "T" + std::to_string(t)}, {"tenseicount", std::to_string(t)}});
   }
-  auto tenseis = [&](int are) {
+  auto tenseis = [&](int are) {  // of the real players offered
     std::multiset<int> out;
-    for (const auto& o : Opponents(are)) out.insert(std::stoi(o.at("tenseicount").get<std::string>()));
+    for (const auto& o : Opponents(are)) {
+      const std::string name = o.at("name");
+      if (name.size() == 2 && name[0] == 'T') {
+        out.insert(std::stoi(o.at("tenseicount").get<std::string>()));
+      }
+    }
     return out;
   };
   ServerConfig c = config_;
@@ -379,6 +397,7 @@ TEST_P(GameServerTest, ResultCountsOnceAsOneBattleAndOneWinOrLoss) {
   // A fresh handle and a surviving boss: the opponent wins. Inflated totals still add just one.
   const std::string h2 = HandleOf(Opponents(5), "BOB");
   Record(h2);
+  clock_.unix += config_.shortestLoss;
   EXPECT_EQ(Post("/Orvane/taisendata_post.php",
                  {{"uid", h2}, {"battle", "999"}, {"win", "500"}, {"lose", "7"}})
                 .status,
@@ -408,11 +427,12 @@ TEST_P(GameServerTest, ResultPostsThatCannotCountAreRefused) {
       {"neither side moved", {{"uid", h}, {"battle", "11"}, {"win", "4"}, {"lose", "6"}}, 400},
       {"both sides moved", {{"uid", h}, {"battle", "11"}, {"win", "5"}, {"lose", "7"}}, 400},
   };
+  clock_.unix += config_.shortestLoss;
   for (const Case& c : cases) EXPECT_EQ(Post("/Orvane/taisendata_post.php", c.form).status, c.status) << c.what;
   EXPECT_EQ(Record(kBob).at("battle"), "10");
 
   // Refused posts did not use the handle up; expiry does.
-  clock_.unix += config_.handleTtl;
+  clock_.unix += config_.handleTtl - config_.shortestLoss;
   EXPECT_EQ(Post("/Orvane/taisendata_post.php",
                  {{"uid", h}, {"battle", "11"}, {"win", "5"}, {"lose", "6"}})
                 .status,
@@ -439,6 +459,7 @@ TEST_P(GameServerTest, DefenceResultsSurviveTheOpponentsNextSummary) {
 TEST_P(GameServerTest, ConcurrentPostsOfOneHandleCountOnce) {
   PostSummary(kBob, {{"name", "BOB"}});
   const std::string h = HandleOf(Opponents(5), "BOB");
+  clock_.unix += config_.shortestWin;
   std::atomic<int> applied{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i) {
@@ -528,6 +549,129 @@ TEST_P(GameServerTest, RateLimitUsesThePeerAddressUnlessToldToTrustTheProxy) {
   EXPECT_EQ(Get("/Orvane/rankingdata_get.php", {{"X-Forwarded-For", "10.0.0.3"}}).status, 429);
 }
 
+TEST_P(GameServerTest, ListsNeverOfferTheAskerAndFillUpWithGeneratedOpponents) {
+  PostSummary(kAlice, {{"name", "ALICE"}});
+  PostSummary(kBob, {{"name", "BOB"}});
+  for (int list = 0; list < 20; ++list) {
+    const json l = Opponents(7, kAlice);
+    ASSERT_EQ(l.size(), 20u);
+    int bobs = 0;
+    for (const auto& o : l) {
+      EXPECT_NE(o.at("name"), "ALICE");
+      bobs += o.at("name") == "BOB";
+      EXPECT_TRUE(IsHandle(o.at("uid").get<std::string>()));
+      EXPECT_GE(std::stoi(o.at("boss").get<std::string>()), 100);  // every spot has a boss to fight
+    }
+    EXPECT_EQ(bobs, 1);
+  }
+  // Without the id the asker may meet themself, as before.
+  int alices = 0;
+  for (const auto& o : Opponents(7)) alices += o.at("name") == "ALICE";
+  EXPECT_EQ(alices, 1);
+
+  // A generated opponent reads like anyone through its handle, and fighting it records nothing.
+  const json l = Opponents(7, kAlice);
+  std::string generated;
+  for (const auto& o : l) {
+    if (o.at("name") != "BOB") generated = o.at("uid");
+  }
+  const json before = Record(generated);
+  EXPECT_EQ(before.at("name"), Record(generated).at("name"));
+  EXPECT_EQ(PostResult(generated, 1).status, 200);
+  EXPECT_EQ(Record(kBob).at("battle"), "10");
+  EXPECT_EQ(Record(kAlice).at("battle"), "10");
+  // ...and still uses the list up.
+  EXPECT_EQ(PostResult(HandleOf(l, "BOB"), 1).status, 410);
+}
+
+TEST_P(GameServerTest, ListsAreRandomAndReachEveryPlayer) {
+  std::set<std::string> everyone;
+  for (int i = 0; i < 60; ++i) {
+    PostSummary(RandomToken(kUidLength), {{"name", "P" + std::to_string(i)}, {"tenseicount", "1"}});
+    everyone.insert("P" + std::to_string(i));
+  }
+  std::set<std::string> seen;
+  std::set<std::vector<std::string>> lists;
+  for (int k = 0; k < 40; ++k) {
+    std::vector<std::string> names;
+    for (const auto& o : Opponents(6)) names.push_back(o.at("name"));
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 20u);  // distinct
+    seen.insert(names.begin(), names.end());
+    lists.insert(names);
+  }
+  EXPECT_EQ(seen, everyone);
+  EXPECT_GT(lists.size(), 35u);
+}
+
+TEST_P(GameServerTest, OneResultPerOpponentList) {
+  PostSummary(kAlice, {{"name", "ALICE"}});
+  PostSummary(kBob, {{"name", "BOB"}});
+  const json list = Opponents(5);
+  EXPECT_EQ(PostResult(HandleOf(list, "BOB"), 1).status, 200);
+  // The other entries of that list are gone, whatever they would say.
+  const std::string alice = HandleOf(list, "ALICE");
+  EXPECT_EQ(PostResult(alice, 1).status, 410);
+  EXPECT_EQ(PostResult(alice, 0).status, 410);
+  EXPECT_EQ(Record(kAlice).at("battle"), "10");
+  EXPECT_EQ(Record(kBob).at("battle"), "11");
+  // A new list is a new battle.
+  EXPECT_EQ(PostResult(HandleOf(Opponents(5), "ALICE"), 0).status, 200);
+  EXPECT_EQ(Record(kAlice).at("win"), "5");
+}
+
+TEST_P(GameServerTest, ResultsFasterThanAnyBattleAreRefused) {
+  PostSummary(kBob, {{"name", "BOB"}});
+  struct Case {
+    const char* what;
+    bool opponentLost;
+    int64_t after;
+    int status;
+  };
+  const Case cases[] = {
+      {"win at once", true, 0, 403},
+      {"win before the intro ends", true, config_.shortestWin - 1, 403},
+      {"win after the intro", true, config_.shortestWin, 200},
+      {"loss before the time is up", false, config_.shortestLoss - 1, 403},
+      {"loss once the time is up", false, config_.shortestLoss, 200},
+  };
+  for (const Case& c : cases) {
+    const std::string h = HandleOf(Opponents(5), "BOB");
+    const json rec = Record(h);
+    clock_.unix += c.after;
+    const int win = std::stoi(rec.at("win").get<std::string>()) + (c.opponentLost ? 0 : 1);
+    const int lose = std::stoi(rec.at("lose").get<std::string>()) + (c.opponentLost ? 1 : 0);
+    EXPECT_EQ(Post("/Orvane/taisendata_post.php", {{"uid", h},
+                                                   {"battle", "0"},
+                                                   {"win", std::to_string(win)},
+                                                   {"lose", std::to_string(lose)}})
+                  .status,
+              c.status)
+        << c.what;
+  }
+  EXPECT_EQ(Record(kBob).at("battle"), "12");
+}
+
+TEST_P(GameServerTest, RankFollowsReincarnationsAndNewPlayers) {
+  const std::string carol = "carol0000003";
+  PostSummary(kAlice, {{"tenseicount", "30"}});
+  PostSummary(kBob, {{"tenseicount", "10"}});
+  auto above = [&](int are) { return Get("/Orvane/myRanking_get.php?are=" + std::to_string(are)).body; };
+  EXPECT_EQ(above(10), "1");
+  PostSummary(kBob, {{"tenseicount", "40"}});  // bob reincarnates past alice
+  EXPECT_EQ(above(30), "1");
+  EXPECT_EQ(above(10), "2");
+  EXPECT_EQ(above(35), "1");
+  PostSummary(kBob, {{"tenseicount", "40"}, {"tap", "1"}});  // same count, nothing moves
+  PostSummary(carol, {{"tenseicount", "50"}});
+  EXPECT_EQ(above(0), "3");
+  EXPECT_EQ(above(40), "1");
+  EXPECT_EQ(above(50), "0");
+  const json ranking = json::parse(Get("/Orvane/rankingdata_get.php").body);
+  ASSERT_EQ(ranking.size(), 3u);
+  EXPECT_EQ(ranking[0].at("tenseicount"), "50");
+  EXPECT_EQ(ranking[1].at("tenseicount"), "40");
+}
+
 TEST_P(GameServerTest, HealthCheckAndPlayerCountAskTheDatabase) {
   EXPECT_EQ(Get("/healthz").status, 200);
   EXPECT_THAT(Get("/metrics").body, HasSubstr("\norvane_players 0\n"));
@@ -546,10 +690,7 @@ class BrokenStorage final : public Storage {
   [[noreturn]] static void Fail() { throw StorageError("connection lost"); }
   void UpsertSummary(const PlayerSummary&, int64_t) override { Fail(); }
   std::optional<PlayerRecord> FindPlayer(std::string_view) override { Fail(); }
-  std::vector<IssuedOpponent> IssueOpponents(int32_t, int, const std::vector<std::string>&,
-                                             int64_t) override {
-    Fail();
-  }
+  std::vector<IssuedOpponent> IssueOpponents(const OpponentQuery&) override { Fail(); }
   std::optional<PlayerRecord> FindByHandle(std::string_view, int64_t) override { Fail(); }
   std::optional<HandleState> GetHandle(std::string_view) override { Fail(); }
   ApplyOutcome ApplyResult(std::string_view, bool, int64_t) override { Fail(); }

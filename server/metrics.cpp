@@ -37,9 +37,6 @@ constexpr const char* kDbOpNames[] = {"upsert_summary", "find_player",  "issue_o
                                       "count_players"};
 static_assert(std::size(kDbOpNames) == static_cast<size_t>(DbOp::kCount));
 
-thread_local bool clockStarted = false;
-thread_local std::chrono::steady_clock::time_point clockStart;
-
 void AppendNumber(std::string& out, double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.9g", v);
@@ -153,17 +150,6 @@ std::string Metrics::Render(std::optional<int64_t> players) const {
   return out;
 }
 
-void StartRequestClock() {
-  clockStarted = true;
-  clockStart = std::chrono::steady_clock::now();
-}
-
-std::optional<double> TakeRequestClock() {
-  if (!clockStarted) return std::nullopt;
-  clockStarted = false;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - clockStart).count();
-}
-
 template <class F>
 auto TimedStorage::Timed(DbOp op, F&& f) -> decltype(f()) {
   const auto t0 = std::chrono::steady_clock::now();
@@ -185,11 +171,25 @@ void TimedStorage::UpsertSummary(const PlayerSummary& s, int64_t now) {
 std::optional<PlayerRecord> TimedStorage::FindPlayer(std::string_view uid) {
   return Timed(DbOp::kFindPlayer, [&] { return inner_.FindPlayer(uid); });
 }
-std::vector<IssuedOpponent> TimedStorage::IssueOpponents(int32_t are, int count,
-                                                         const std::vector<std::string>& handles,
-                                                         int64_t expiresAt) {
-  return Timed(DbOp::kIssueOpponents,
-               [&] { return inner_.IssueOpponents(are, count, handles, expiresAt); });
+std::vector<IssuedOpponent> TimedStorage::IssueOpponents(const OpponentQuery& q) {
+  return Timed(DbOp::kIssueOpponents, [&] { return inner_.IssueOpponents(q); });
+}
+void TimedStorage::UpsertSummaryAsync(const PlayerSummary& s, int64_t now, Done done) {
+  const auto t0 = std::chrono::steady_clock::now();
+  inner_.UpsertSummaryAsync(s, now, [this, t0, done = std::move(done)](std::exception_ptr e) {
+    metrics_.DbCall(DbOp::kUpsertSummary,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    done(e);
+  });
+}
+void TimedStorage::IssueOpponentsAsync(const OpponentQuery& q, Drawn drawn, Done stored) {
+  const auto t0 = std::chrono::steady_clock::now();
+  inner_.IssueOpponentsAsync(
+      q, std::move(drawn), [this, t0, stored = std::move(stored)](std::exception_ptr e) {
+        metrics_.DbCall(DbOp::kIssueOpponents,
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        stored(e);
+      });
 }
 std::optional<PlayerRecord> TimedStorage::FindByHandle(std::string_view handle, int64_t now) {
   return Timed(DbOp::kFindByHandle, [&] { return inner_.FindByHandle(handle, now); });

@@ -85,22 +85,17 @@ class Metrics {
   std::atomic<uint64_t> rateLimited_{0};
 };
 
-// Starts the clock of the request this thread is handling; the server's logger takes it back.
-// httplib handles a request from routing to the log line on one thread.
-void StartRequestClock();
-// Seconds since StartRequestClock on this thread, once; empty when it was not started.
-std::optional<double> TakeRequestClock();
-
 // Times every call into the real storage.
 class TimedStorage final : public Storage {
  public:
   TimedStorage(Storage& inner, Metrics& metrics) : inner_(inner), metrics_(metrics) {}
 
   void UpsertSummary(const PlayerSummary& s, int64_t now) override;
+  // Timed until durable: the wait for the group commit included.
+  void UpsertSummaryAsync(const PlayerSummary& s, int64_t now, Done done) override;
   std::optional<PlayerRecord> FindPlayer(std::string_view uid) override;
-  std::vector<IssuedOpponent> IssueOpponents(int32_t are, int count,
-                                             const std::vector<std::string>& handles,
-                                             int64_t expiresAt) override;
+  std::vector<IssuedOpponent> IssueOpponents(const OpponentQuery& q) override;
+  void IssueOpponentsAsync(const OpponentQuery& q, Drawn drawn, Done stored) override;
   std::optional<PlayerRecord> FindByHandle(std::string_view handle, int64_t now) override;
   std::optional<HandleState> GetHandle(std::string_view handle) override;
   ApplyOutcome ApplyResult(std::string_view handle, bool opponentLost, int64_t now) override;

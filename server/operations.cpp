@@ -1,9 +1,9 @@
 #include "server/operations.h"
 
-#include <httplib.h>
-
 #include <cstdio>
 #include <limits>
+
+#include "server/http_server.h"
 
 namespace orv::server {
 namespace {
@@ -12,12 +12,6 @@ constexpr const char* kNoStore = "no-store";
 
 bool IsLoopback(std::string_view addr) {
   return addr.starts_with("127.") || addr == "::1" || addr.starts_with("::ffff:127.");
-}
-
-void Send(httplib::Response& res, PlainResponse r) {
-  res.status = r.status;
-  for (auto& [k, v] : r.headers) res.set_header(k, v);
-  res.set_content(std::move(r.body), r.type);
 }
 
 PlainResponse NotFound() { return {404, "not found"}; }
@@ -139,26 +133,29 @@ void RequestFinished(const OperationsSetup& setup, std::string_view remoteAddr,
   std::fflush(stdout);
 }
 
-// The wiring to httplib; the rest of this file knows nothing of the HTTP library.
-void AddOperationRoutes(httplib::Server& http, OperationsSetup setup) {
+// The wiring to the HTTP server; the rest of this file knows nothing of it.
+void AddOperationRoutes(HttpServer& http, OperationsSetup setup) {
   for (OperationsRoute& route : OperationRoutes(setup)) {
-    std::string pattern;  // httplib matches routes as regular expressions
-    for (char c : route.path) {
-      if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
-      pattern += c;
-    }
-    http.Get(pattern, [answer = std::move(route.answer)](const httplib::Request& req,
-                                                          httplib::Response& res) {
+    http.Route("GET", route.path, [answer = std::move(route.answer)](const HttpRequest& req) {
       const OperationsRequest view{
-          req.remote_addr,
-          [&req](const char* name) { return req.get_header_value(name); },
-          [&req](const char* key) { return req.get_param_value(key); }};
-      Send(res, answer(view));
+          req.remoteAddr, [&req](const char* name) { return req.Header(name); },
+          [&req](const char* key) {
+            const std::string* v = req.Param(key);
+            return v ? *v : std::string();
+          }};
+      PlainResponse r = answer(view);
+      HttpResponse out;
+      out.status = r.status;
+      out.body = std::move(r.body);
+      out.contentType = std::move(r.type);
+      out.headers = std::move(r.headers);
+      return out;
     });
   }
-  http.set_logger([setup](const httplib::Request& req, const httplib::Response& res) {
-    RequestFinished(setup, req.remote_addr, req.method, req.path, res.status, res.body.size(),
-                    TakeRequestClock());
+  http.SetLogger([setup](const HttpRequest& req, const HttpResponse& res,
+                         std::optional<double> seconds) {
+    RequestFinished(setup, req.remoteAddr, req.method, req.path, res.status, res.body.size(),
+                    seconds);
   });
 }
 

@@ -13,11 +13,9 @@
 #include "server/storage.h"
 #include "server/web_site.h"
 
-namespace httplib {
-class Server;
-}  // namespace httplib
-
 namespace orv::server {
+
+class HttpServer;
 
 struct PlainResponse {
   int status = 200;
@@ -72,6 +70,6 @@ void RequestFinished(const OperationsSetup& setup, std::string_view remoteAddr,
                      std::optional<double> seconds);
 
 // Registers OperationRoutes on the server and RequestFinished as its logger.
-void AddOperationRoutes(httplib::Server& http, OperationsSetup setup);
+void AddOperationRoutes(HttpServer& http, OperationsSetup setup);
 
 }  // namespace orv::server

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "server/generated_opponents.h"
+
 namespace orv::server {
 namespace {
 
@@ -22,15 +24,46 @@ CREATE TABLE IF NOT EXISTS players (
   def_lose BIGINT NOT NULL DEFAULT 0,
   localnum TEXT NOT NULL,
   created_at BIGINT NOT NULL, updated_at BIGINT NOT NULL);
+ALTER TABLE players ADD COLUMN IF NOT EXISTS rkey BIGINT NOT NULL
+  DEFAULT (random() * 9.2e18)::bigint;
 CREATE INDEX IF NOT EXISTS players_ranking
   ON players (tenseicount DESC, mugenstage DESC, tap DESC, id);
-CREATE TABLE IF NOT EXISTS opponent_handles (
-  handle TEXT PRIMARY KEY,
-  player_id BIGINT NOT NULL REFERENCES players (id) ON DELETE CASCADE,
-  expires_at BIGINT NOT NULL,
-  used BOOLEAN NOT NULL DEFAULT FALSE,
-  shown_win INTEGER NOT NULL, shown_lose INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS opponent_handles_expiry ON opponent_handles (expires_at);
+CREATE INDEX IF NOT EXISTS players_pick ON players (tenseicount, rkey);
+DO $$ BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_tables
+                 WHERE tablename = 'tensei_counts' AND schemaname = current_schema()) THEN
+    CREATE TABLE tensei_counts (tenseicount INTEGER PRIMARY KEY, players BIGINT NOT NULL);
+    INSERT INTO tensei_counts SELECT tenseicount, count(*) FROM players GROUP BY tenseicount;
+  END IF;
+END $$;
+CREATE OR REPLACE FUNCTION players_count() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF TG_OP IN ('UPDATE', 'DELETE') THEN
+    UPDATE tensei_counts SET players = players - 1 WHERE tenseicount = OLD.tenseicount;
+  END IF;
+  IF TG_OP IN ('UPDATE', 'INSERT') THEN
+    INSERT INTO tensei_counts VALUES (NEW.tenseicount, 1)
+      ON CONFLICT (tenseicount) DO UPDATE SET players = tensei_counts.players + 1;
+  END IF;
+  RETURN NULL;
+END $$;
+DROP TRIGGER IF EXISTS players_count_insert ON players;
+CREATE TRIGGER players_count_insert AFTER INSERT OR DELETE ON players
+  FOR EACH ROW EXECUTE FUNCTION players_count();
+DROP TRIGGER IF EXISTS players_count_update ON players;
+CREATE TRIGGER players_count_update AFTER UPDATE OF tenseicount ON players
+  FOR EACH ROW WHEN (OLD.tenseicount IS DISTINCT FROM NEW.tenseicount)
+  EXECUTE FUNCTION players_count();
+-- Lists are one row each (their handles are the list id and an index); the per-handle table of
+-- older databases goes, its handles with it: they only lived hours.
+DROP TABLE IF EXISTS opponent_handles;
+CREATE TABLE IF NOT EXISTS opponent_lists (
+  id TEXT PRIMARY KEY,
+  issued_at BIGINT NOT NULL, expires_at BIGINT NOT NULL,
+  used INTEGER NOT NULL DEFAULT -1,
+  are INTEGER NOT NULL,
+  entries TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS opponent_lists_expiry ON opponent_lists (expires_at);
 )sql";
 
 // Several processes may start at once; CREATE … IF NOT EXISTS is not safe against itself, so the
@@ -57,6 +90,7 @@ class Result {
     return std::string(PQgetvalue(r_, row, col), static_cast<size_t>(PQgetlength(r_, row, col)));
   }
   std::string Affected() const { return PQcmdTuples(r_); }
+  PGresult* Raw() const { return r_; }
   PlayerRecord Record(int row, int col) const {
     PlayerRecord r;
     PlayerSummary& s = r.summary;
@@ -240,12 +274,12 @@ void PostgresStorage::UpsertSummary(const PlayerSummary& s, int64_t now) {
                     s.crystal, s.battle, s.win, s.lose}) {
     p.Add(int64_t{v});
   }
-  p.Add(s.localnum).Add(now);
+  p.Add(s.localnum).Add(now).Add(NewRandomKey());
   Lease l(*this);
   l.Must(
       "INSERT INTO players (uid, name, heroimage, tenseicount, mugenstage, kakin, tap, boss, "
-      "kakera, crystal, battle, win, lose, localnum, created_at, updated_at)"
-      " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $15)"
+      "kakera, crystal, battle, win, lose, localnum, created_at, updated_at, rkey)"
+      " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $15, $16)"
       " ON CONFLICT (uid) DO UPDATE SET name = excluded.name, heroimage = excluded.heroimage,"
       " tenseicount = excluded.tenseicount, mugenstage = excluded.mugenstage,"
       " kakin = excluded.kakin, tap = excluded.tap, boss = excluded.boss,"
@@ -262,88 +296,150 @@ std::optional<PlayerRecord> PostgresStorage::FindPlayer(std::string_view uid) {
   return r.Record(0, 0);
 }
 
-std::vector<IssuedOpponent> PostgresStorage::IssueOpponents(int32_t are, int count,
-                                                            const std::vector<std::string>& handles,
-                                                            int64_t expiresAt) {
+namespace {
+
+class PgPicks final : public PickSource {
+ public:
+  explicit PgPicks(PostgresStorage::Lease& l) : l_(l) {}
+  std::vector<std::pair<int32_t, int64_t>> Counts() override {
+    Result r = l_.Must(
+        "SELECT tenseicount, players FROM tensei_counts WHERE players > 0 ORDER BY tenseicount");
+    std::vector<std::pair<int32_t, int64_t>> out;
+    for (int i = 0; i < r.Rows(); ++i) out.emplace_back(static_cast<int32_t>(r.Int(i, 0)), r.Int(i, 1));
+    return out;
+  }
+  void Run(int32_t t, int64_t from, bool below, int limit, std::vector<PickedPlayer>& out) override {
+    Rows(below ? "SELECT id, " RECORD_COLUMNS " FROM players WHERE tenseicount = $1 AND rkey < $2"
+                 " ORDER BY rkey LIMIT $3"
+               : "SELECT id, " RECORD_COLUMNS " FROM players WHERE tenseicount = $1 AND rkey >= $2"
+                 " ORDER BY rkey LIMIT $3",
+         Params().Add(int64_t{t}).Add(from).Add(int64_t{limit}), out);
+  }
+  void Range(int32_t lo, int32_t hi, int limit, std::vector<PickedPlayer>& out) override {
+    Rows("SELECT id, " RECORD_COLUMNS " FROM players WHERE tenseicount BETWEEN $1 AND $2"
+         " ORDER BY tenseicount, rkey LIMIT $3",
+         Params().Add(int64_t{lo}).Add(int64_t{hi}).Add(int64_t{limit}), out);
+  }
+
+ private:
+  void Rows(const char* sql, const Params& p, std::vector<PickedPlayer>& out) {
+    Result r = l_.Must(sql, p);
+    for (int i = 0; i < r.Rows(); ++i) out.push_back({r.Int(i, 0), r.Record(i, 1)});
+  }
+  PostgresStorage::Lease& l_;
+};
+
+}  // namespace
+
+std::vector<IssuedOpponent> PostgresStorage::IssueOpponents(const OpponentQuery& q) {
   Lease l(*this);
-  l.Begin();
-  std::vector<std::pair<int64_t, PlayerRecord>> picked;
-  const char* queries[] = {
-      "SELECT id, " RECORD_COLUMNS
-      " FROM players WHERE tenseicount <= $1 ORDER BY random() LIMIT $2",
-      "SELECT id, " RECORD_COLUMNS
-      " FROM players WHERE tenseicount > $1 ORDER BY tenseicount, random() LIMIT $2"};
-  for (const char* q : queries) {
-    const int want = count - static_cast<int>(picked.size());
-    if (want <= 0) break;
-    Result r = l.Must(q, Params().Add(int64_t{are}).Add(int64_t{want}));
-    for (int i = 0; i < r.Rows(); ++i) picked.emplace_back(r.Int(i, 0), r.Record(i, 1));
+  std::vector<PickedPlayer> picked;
+  {
+    PgPicks source(l);
+    picked = PickOpponents(source, q.are, q.count, q.excludeUid);
   }
   std::vector<IssuedOpponent> out;
-  out.reserve(picked.size());
-  for (size_t i = 0; i < picked.size() && i < handles.size(); ++i) {
-    auto& [id, record] = picked[i];
-    l.Must(
-        "INSERT INTO opponent_handles (handle, player_id, expires_at, shown_win, shown_lose)"
-        " VALUES ($1, $2, $3, $4, $5)",
-        Params().Add(handles[i]).Add(id).Add(expiresAt).Add(int64_t{record.ShownWin()})
-            .Add(int64_t{record.ShownLose()}));
-    out.push_back({handles[i], std::move(record)});
+  std::vector<ListEntry> entries;
+  out.reserve(static_cast<size_t>(q.count));
+  for (size_t i = 0; i < static_cast<size_t>(q.count); ++i) {
+    IssuedOpponent o;
+    o.handle = HandleFor(q.listId, i);
+    if (i < picked.size()) {
+      o.record = std::move(picked[i].record);
+      entries.push_back({picked[i].id, 0});
+    } else {
+      o.generated = true;
+      entries.push_back({0, q.seeds[i]});
+      o.record = GeneratedRecord(entries.back(), q.are);
+    }
+    out.push_back(std::move(o));
   }
-  l.Commit();
+  l.Must(
+      "INSERT INTO opponent_lists (id, issued_at, expires_at, are, entries)"
+      " VALUES ($1, $2, $3, $4, $5)",
+      Params().Add(q.listId).Add(q.now).Add(q.expiresAt).Add(int64_t{q.are})
+          .Add(FormatEntries(entries)));
   return out;
 }
 
-std::optional<PlayerRecord> PostgresStorage::FindByHandle(std::string_view handle, int64_t now) {
-  Lease l(*this);
-  Result r = l.Must("SELECT " RECORD_COLUMNS
-                    " FROM opponent_handles h JOIN players p ON p.id = h.player_id"
-                    " WHERE h.handle = $1 AND h.expires_at > $2",
-                    Params().Add(handle).Add(now));
+namespace {
+
+std::optional<ListRow> FindList(PostgresStorage::Lease& l, const std::string& id) {
+  Result r = l.Must("SELECT issued_at, expires_at, used, are, entries FROM opponent_lists"
+                    " WHERE id = $1",
+                    Params().Add(id));
   if (r.Rows() == 0) return std::nullopt;
-  PlayerRecord rec = r.Record(0, 0);
-  l.Must("UPDATE opponent_handles SET shown_win = $2, shown_lose = $3 WHERE handle = $1",
-         Params().Add(handle).Add(int64_t{rec.ShownWin()}).Add(int64_t{rec.ShownLose()}));
-  return rec;
+  ListRow list;
+  list.issuedAt = r.Int(0, 0);
+  list.expiresAt = r.Int(0, 1);
+  list.used = static_cast<int32_t>(r.Int(0, 2));
+  list.are = static_cast<int32_t>(r.Int(0, 3));
+  list.entries = ParseEntries(r.Text(0, 4));
+  return list;
+}
+
+std::optional<PlayerRecord> FindById(PostgresStorage::Lease& l, int64_t id) {
+  Result r = l.Must("SELECT " RECORD_COLUMNS " FROM players WHERE id = $1", Params().Add(id));
+  if (r.Rows() == 0) return std::nullopt;
+  return r.Record(0, 0);
+}
+
+}  // namespace
+
+std::optional<PlayerRecord> PostgresStorage::FindByHandle(std::string_view handle, int64_t now) {
+  std::string id;
+  size_t index = 0;
+  if (!SplitHandle(handle, &id, &index)) return std::nullopt;
+  Lease l(*this);
+  const auto list = FindList(l, id);
+  if (!list || list->expiresAt <= now) return std::nullopt;
+  return EntryRecord(*list, index, [&](int64_t pid) { return FindById(l, pid); });
 }
 
 std::optional<HandleState> PostgresStorage::GetHandle(std::string_view handle) {
+  std::string id;
+  size_t index = 0;
+  if (!SplitHandle(handle, &id, &index)) return std::nullopt;
   Lease l(*this);
-  Result r = l.Must(
-      "SELECT expires_at, used::int, shown_win, shown_lose FROM opponent_handles WHERE handle = $1",
-      Params().Add(handle));
-  if (r.Rows() == 0) return std::nullopt;
-  return HandleState{r.Int(0, 0), r.Int(0, 1) != 0, static_cast<int32_t>(r.Int(0, 2)),
-                     static_cast<int32_t>(r.Int(0, 3))};
+  const auto list = FindList(l, id);
+  if (!list) return std::nullopt;
+  const auto rec = EntryRecord(*list, index, [&](int64_t pid) { return FindById(l, pid); });
+  if (!rec) return std::nullopt;
+  return StateOf(*list, index, *rec);
 }
 
 ApplyOutcome PostgresStorage::ApplyResult(std::string_view handle, bool opponentLost, int64_t now) {
+  std::string id;
+  size_t index = 0;
+  if (!SplitHandle(handle, &id, &index)) return ApplyOutcome::kUnknown;
   Lease l(*this);
   l.Begin();
-  // The row lock taken here makes a second, concurrent post of the same handle wait and then
-  // find it used.
-  Result marked = l.Must(
-      "UPDATE opponent_handles SET used = TRUE"
-      " WHERE handle = $1 AND NOT used AND expires_at > $2 RETURNING player_id",
-      Params().Add(handle).Add(now));
-  if (marked.Rows() == 0) {
-    Result h = l.Must("SELECT used::int FROM opponent_handles WHERE handle = $1",
-                      Params().Add(handle));
-    if (h.Rows() == 0) return ApplyOutcome::kUnknown;
-    return h.Int(0, 0) != 0 ? ApplyOutcome::kAlreadyUsed : ApplyOutcome::kExpired;
+  // The row lock taken here makes a concurrent post for the same list wait, then find it used.
+  Result used = l.Must(
+      "UPDATE opponent_lists SET used = $2 WHERE id = $1 AND used < 0 AND expires_at > $3"
+      " RETURNING entries",
+      Params().Add(id).Add(static_cast<int64_t>(index)).Add(now));
+  const auto entries = used.Rows() ? ParseEntries(used.Text(0, 0)) : std::vector<ListEntry>();
+  if (index >= entries.size()) {
+    const auto list = FindList(l, id);
+    if (!list || index >= list->entries.size()) return ApplyOutcome::kUnknown;
+    if (list->used == static_cast<int32_t>(index)) return ApplyOutcome::kAlreadyUsed;
+    if (list->used >= 0) return ApplyOutcome::kListUsed;
+    return ApplyOutcome::kExpired;
   }
-  l.Must(
-      "UPDATE players SET def_battle = def_battle + 1, def_win = def_win + $2,"
-      " def_lose = def_lose + $3 WHERE id = $1",
-      Params().Add(marked.Int(0, 0)).Add(int64_t{opponentLost ? 0 : 1})
-          .Add(int64_t{opponentLost ? 1 : 0}));
+  if (const int64_t pid = entries[index].playerId; pid != 0) {
+    l.Must(
+        "UPDATE players SET def_battle = def_battle + 1, def_win = def_win + $2,"
+        " def_lose = def_lose + $3 WHERE id = $1",
+        Params().Add(pid).Add(int64_t{opponentLost ? 0 : 1}).Add(int64_t{opponentLost ? 1 : 0}));
+  }
   l.Commit();
   return ApplyOutcome::kApplied;
 }
 
 int64_t PostgresStorage::CountAbove(int32_t tenseicount) {
   Lease l(*this);
-  Result r = l.Must("SELECT count(*) FROM players WHERE tenseicount > $1",
+  Result r = l.Must("SELECT coalesce(sum(players), 0) FROM tensei_counts WHERE tenseicount > $1",
                     Params().Add(int64_t{tenseicount}));
   return r.Int(0, 0);
 }
@@ -362,7 +458,7 @@ std::vector<PlayerRecord> PostgresStorage::Ranking(int limit) {
 
 void PostgresStorage::PurgeHandles(int64_t now) {
   Lease l(*this);
-  l.Must("DELETE FROM opponent_handles WHERE expires_at <= $1", Params().Add(now));
+  l.Must("DELETE FROM opponent_lists WHERE expires_at <= $1", Params().Add(now));
 }
 
 }  // namespace orv::server
@@ -371,7 +467,7 @@ namespace orv::server {
 
 int64_t PostgresStorage::CountPlayers() {
   Lease l(*this);
-  return l.Must("SELECT count(*) FROM players").Int(0, 0);
+  return l.Must("SELECT coalesce(sum(players), 0) FROM tensei_counts").Int(0, 0);
 }
 
 }  // namespace orv::server

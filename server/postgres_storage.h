@@ -24,9 +24,7 @@ class PostgresStorage final : public Storage {
 
   void UpsertSummary(const PlayerSummary& s, int64_t now) override;
   std::optional<PlayerRecord> FindPlayer(std::string_view uid) override;
-  std::vector<IssuedOpponent> IssueOpponents(int32_t are, int count,
-                                             const std::vector<std::string>& handles,
-                                             int64_t expiresAt) override;
+  std::vector<IssuedOpponent> IssueOpponents(const OpponentQuery& q) override;
   std::optional<PlayerRecord> FindByHandle(std::string_view handle, int64_t now) override;
   std::optional<HandleState> GetHandle(std::string_view handle) override;
   ApplyOutcome ApplyResult(std::string_view handle, bool opponentLost, int64_t now) override;

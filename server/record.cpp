@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace orv::server {
 namespace {
@@ -15,6 +16,23 @@ bool IsIdChars(std::string_view s, size_t length) {
   return s.size() == length && std::all_of(s.begin(), s.end(), [](char c) {
            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
          });
+}
+
+// Characters that draw nothing or turn the text around: format characters (bidirectional
+// controls, zero-width spaces and joiners, the byte-order mark, tags) and line separators. In a
+// name they can hide a copy of someone else's or reverse the ranking row around it.
+bool Invisible(uint32_t cp) {
+  static constexpr std::pair<uint32_t, uint32_t> kRanges[] = {
+      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+      {0x070F, 0x070F},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},
+      {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},
+      {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F},
+      {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+  };
+  for (const auto& [lo, hi] : kRanges) {
+    if (cp >= lo && cp <= hi) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -78,7 +96,7 @@ std::optional<std::string> CleanText(std::string_view text, size_t maxChars) {
       return std::nullopt;
     }
     const bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
-    if (!control) {
+    if (!control && !Invisible(cp)) {
       if (chars == maxChars) {
         // Keep validating the rest so a bad tail is still refused, but store nothing more.
         i += len;
@@ -94,5 +112,25 @@ std::optional<std::string> CleanText(std::string_view text, size_t maxChars) {
 
 bool IsUid(std::string_view s) { return IsIdChars(s, kUidLength); }
 bool IsHandle(std::string_view s) { return IsIdChars(s, kHandleLength); }
+
+namespace {
+constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+int DigitValue(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }
+}  // namespace
+
+std::string HandleFor(std::string_view listId, size_t index) {
+  std::string h(listId);
+  h += kDigits[(index / 36) % 36];
+  h += kDigits[index % 36];
+  return h;
+}
+
+bool SplitHandle(std::string_view handle, std::string* listId, size_t* index) {
+  if (!IsHandle(handle)) return false;
+  *listId = std::string(handle.substr(0, kListIdLength));
+  *index = static_cast<size_t>(DigitValue(handle[kListIdLength]) * 36 +
+                               DigitValue(handle[kListIdLength + 1]));
+  return true;
+}
 
 }  // namespace orv::server

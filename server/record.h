@@ -48,15 +48,21 @@ inline constexpr size_t kMaxNameChars = 24;
 inline constexpr size_t kMaxLocalnumChars = 8;
 inline constexpr size_t kUidLength = 12;     // what the game generates
 inline constexpr size_t kHandleLength = 24;  // opponent handles: never the shape of a real id
+inline constexpr size_t kListIdLength = 22;  // a handle is its list's id and two index characters
 
 // Decimal text of a 32-bit signed integer: an optional "-" and digits, nothing else.
 std::optional<int32_t> ParseInt32(std::string_view text);
 
 // nullopt when the text is not valid UTF-8; otherwise the text cut to at most maxChars code points
-// with control characters removed (they would break the other players' labels).
+// with control characters and invisible format characters (bidirectional controls, zero-width
+// characters, the byte-order mark) removed: they would break or disguise other players' labels.
 std::optional<std::string> CleanText(std::string_view text, size_t maxChars);
 
 bool IsUid(std::string_view s);     // kUidLength characters of [0-9a-z]
 bool IsHandle(std::string_view s);  // kHandleLength characters of [0-9a-z]
+
+// Entry `index` (below 36 * 36) of list `listId`, and back; false when not a handle.
+std::string HandleFor(std::string_view listId, size_t index);
+bool SplitHandle(std::string_view handle, std::string* listId, size_t* index);
 
 }  // namespace orv::server

@@ -37,7 +37,7 @@ TEST(ParseInt32, AcceptsExactlyDecimal32BitText) {
   for (const Case& c : cases) EXPECT_EQ(ParseInt32(c.text), c.want) << '"' << c.text << '"';
 }
 
-TEST(CleanText, CutsAtCodePointsDropsControlsRefusesBadUtf8) {
+TEST(CleanText, CutsAtCodePointsDropsControlsAndInvisiblesRefusesBadUtf8) {
   struct Case {
     std::string text;
     size_t max;
@@ -53,6 +53,13 @@ TEST(CleanText, CutsAtCodePointsDropsControlsRefusesBadUtf8) {
       {"\xF0\x9F\x98\x80x", 1, "\xF0\x9F\x98\x80"},
       {"a\nb\tc\x7F" "d", 24, "abcd"},
       {"\xC2\x85x", 24, "x"},                // C1 control
+      // Direction overrides and isolates, zero-width characters, byte-order mark, tags.
+      {"ab\xE2\x80\xAE" "cd\xE2\x81\xA6" "e", 24, "abcde"},
+      {"a\xE2\x80\x8B" "b\xE2\x80\x8D" "c\xEF\xBB\xBF", 24, "abc"},
+      {"\xF3\xA0\x80\x81x\xC2\xAD", 24, "x"},
+      // Dropped characters do not count towards the cut.
+      {"\xE2\x80\x8B\xE2\x80\x8B" "abc", 2, "ab"},
+      {"caf\xC3\xA9 \xE3\x80\x80!", 24, "caf\xC3\xA9 \xE3\x80\x80!"},  // visible ones stay
       {"\xFF", 24, std::nullopt},            // not a lead byte
       {"\xE5\x8B", 24, std::nullopt},        // truncated sequence
       {"\xC0\xAF", 24, std::nullopt},        // overlong '/'

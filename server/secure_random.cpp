@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <random>
 #include <stdexcept>
 
 namespace orv::server {
@@ -41,6 +42,15 @@ std::string RandomToken(size_t length) {
     }
   }
   return out;
+}
+
+uint64_t FastRandom() {
+  thread_local std::mt19937_64 engine = [] {
+    uint64_t seed = 0;
+    Fill(reinterpret_cast<unsigned char*>(&seed), sizeof seed);
+    return std::mt19937_64(seed);
+  }();
+  return engine();
 }
 
 }  // namespace orv::server

@@ -46,7 +46,7 @@ struct Fixture {
     }
     ServerConfig config;
     config.rateLimit = 0;
-    config.threads = 8;
+    config.http.threads = 4;
     server = std::make_unique<GameServer>(*storage, config, clock);
     port = server->Bind("127.0.0.1", 0);
     thread = std::thread([this] { server->Run(); });

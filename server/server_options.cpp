@@ -49,7 +49,23 @@ const std::vector<Setting>& Settings() {
        }},
       {"--threads", "ORVANE_SERVER_THREADS", true,
        [](ServerOptions& o, const std::string& w, const std::string& v) {
-         o.config.threads = Number<int>(w, v, 1, 1024);
+         o.config.http.threads = Number<int>(w, v, 1, 1024);
+       }},
+      {"--per-address-connections", "ORVANE_SERVER_PER_ADDRESS_CONNECTIONS", true,
+       [](ServerOptions& o, const std::string& w, const std::string& v) {
+         o.config.http.perAddressConnections = Number<int>(w, v, 0, 100000);
+       }},
+      {"--max-connections", "ORVANE_SERVER_MAX_CONNECTIONS", true,
+       [](ServerOptions& o, const std::string& w, const std::string& v) {
+         o.config.http.maxConnections = Number<int>(w, v, 1, 1000000);
+       }},
+      {"--idle-timeout", "ORVANE_SERVER_IDLE_TIMEOUT", true,
+       [](ServerOptions& o, const std::string& w, const std::string& v) {
+         o.config.http.idleSeconds = Number<int>(w, v, 1, 3600);
+       }},
+      {"--request-timeout", "ORVANE_SERVER_REQUEST_TIMEOUT", true,
+       [](ServerOptions& o, const std::string& w, const std::string& v) {
+         o.config.http.requestSeconds = Number<int>(w, v, 1, 3600);
        }},
       {"--rate-limit", "ORVANE_SERVER_RATE_LIMIT", true,
        [](ServerOptions& o, const std::string& w, const std::string& v) {
@@ -213,8 +229,17 @@ The Orvane Rush game server: plain HTTP; put a TLS-terminating proxy in front of
   --port N                 port (default 8080)                            ORVANE_SERVER_PORT
   --db SPEC                sqlite:PATH (default sqlite:orvane-server.sqlite3)
                            or postgresql://user:pass@host:port/dbname     ORVANE_SERVER_DB
-  --db-pool N              PostgreSQL connections per process (default 8) ORVANE_SERVER_DB_POOL
-  --threads N              HTTP worker threads (default 8)                ORVANE_SERVER_THREADS
+  --db-pool N              PostgreSQL connections per process, or SQLite read
+                           connections (default 8)                        ORVANE_SERVER_DB_POOL
+  --threads N              HTTP event threads (default 4)                 ORVANE_SERVER_THREADS
+  --per-address-connections N
+                           open connections per client address, 0 = no cap
+                           (default 16; 0 behind a proxy)  ORVANE_SERVER_PER_ADDRESS_CONNECTIONS
+  --max-connections N      open connections in all (default 4096)   ORVANE_SERVER_MAX_CONNECTIONS
+  --idle-timeout SECONDS   close a silent connection (default 5)       ORVANE_SERVER_IDLE_TIMEOUT
+  --request-timeout SECONDS
+                           a request's headers and body must arrive within this (default 10)
+                                                                     ORVANE_SERVER_REQUEST_TIMEOUT
   --rate-limit R           requests per second per client, 0 = off
                            (default 5)                                    ORVANE_SERVER_RATE_LIMIT
   --rate-burst B           requests a client may make at once (default 30)

@@ -2,13 +2,17 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <utility>
+
+#include "server/generated_opponents.h"
 
 namespace orv::server {
 namespace {
 
-constexpr const char* kSchema = R"sql(
+constexpr const char* kTables = R"sql(
 CREATE TABLE IF NOT EXISTS players (
   id INTEGER PRIMARY KEY,
   uid TEXT NOT NULL UNIQUE,
@@ -19,16 +23,40 @@ CREATE TABLE IF NOT EXISTS players (
   def_battle INTEGER NOT NULL DEFAULT 0, def_win INTEGER NOT NULL DEFAULT 0,
   def_lose INTEGER NOT NULL DEFAULT 0,
   localnum TEXT NOT NULL,
-  created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL);
+  created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL,
+  rkey INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS players_ranking
   ON players (tenseicount DESC, mugenstage DESC, tap DESC, id);
-CREATE TABLE IF NOT EXISTS opponent_handles (
-  handle TEXT PRIMARY KEY,
-  player_id INTEGER NOT NULL REFERENCES players (id) ON DELETE CASCADE,
-  expires_at INTEGER NOT NULL,
-  used INTEGER NOT NULL DEFAULT 0,
-  shown_win INTEGER NOT NULL, shown_lose INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS opponent_handles_expiry ON opponent_handles (expires_at);
+)sql";
+
+// After players has its random key (older files get one added).
+constexpr const char* kSchema = R"sql(
+CREATE INDEX IF NOT EXISTS players_pick ON players (tenseicount, rkey);
+CREATE TABLE IF NOT EXISTS tensei_counts (
+  tenseicount INTEGER PRIMARY KEY, players INTEGER NOT NULL);
+CREATE TRIGGER IF NOT EXISTS players_count_insert AFTER INSERT ON players BEGIN
+  INSERT INTO tensei_counts (tenseicount, players) VALUES (NEW.tenseicount, 1)
+    ON CONFLICT (tenseicount) DO UPDATE SET players = players + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS players_count_update AFTER UPDATE OF tenseicount ON players
+  WHEN OLD.tenseicount <> NEW.tenseicount BEGIN
+  UPDATE tensei_counts SET players = players - 1 WHERE tenseicount = OLD.tenseicount;
+  INSERT INTO tensei_counts (tenseicount, players) VALUES (NEW.tenseicount, 1)
+    ON CONFLICT (tenseicount) DO UPDATE SET players = players + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS players_count_delete AFTER DELETE ON players BEGIN
+  UPDATE tensei_counts SET players = players - 1 WHERE tenseicount = OLD.tenseicount;
+END;
+-- Lists are one row each (their handles are the list id and an index); the per-handle table of
+-- older files goes, its handles with it: they only lived hours.
+DROP TABLE IF EXISTS opponent_handles;
+CREATE TABLE IF NOT EXISTS opponent_lists (
+  id TEXT PRIMARY KEY,
+  issued_at INTEGER NOT NULL, expires_at INTEGER NOT NULL,
+  used INTEGER NOT NULL DEFAULT -1,
+  are INTEGER NOT NULL,
+  entries TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS opponent_lists_expiry ON opponent_lists (expires_at);
 )sql";
 
 #define RECORD_COLUMNS                                                                     \
@@ -38,13 +66,14 @@ CREATE INDEX IF NOT EXISTS opponent_handles_expiry ON opponent_handles (expires_
 enum Which {
   kUpsert,
   kFindPlayer,
-  kPickBelow,
-  kPickAbove,
-  kInsertHandle,
-  kFindByHandle,
-  kUpdateShown,
-  kGetHandle,
-  kMarkUsed,
+  kFindById,
+  kCounts,
+  kRunFrom,
+  kRunBelow,
+  kRange,
+  kInsertList,
+  kFindList,
+  kUseList,
   kAddDefence,
   kCountAbove,
   kRanking,
@@ -55,8 +84,8 @@ enum Which {
 const char* const kSql[kStatementCount] = {
     // kUpsert
     "INSERT INTO players (uid, name, heroimage, tenseicount, mugenstage, kakin, tap, boss, kakera,"
-    " crystal, battle, win, lose, localnum, created_at, updated_at)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?15)"
+    " crystal, battle, win, lose, localnum, created_at, updated_at, rkey)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?15, ?16)"
     " ON CONFLICT (uid) DO UPDATE SET name = excluded.name, heroimage = excluded.heroimage,"
     " tenseicount = excluded.tenseicount, mugenstage = excluded.mugenstage,"
     " kakin = excluded.kakin, tap = excluded.tap, boss = excluded.boss,"
@@ -65,36 +94,37 @@ const char* const kSql[kStatementCount] = {
     " updated_at = excluded.updated_at",
     // kFindPlayer
     "SELECT " RECORD_COLUMNS " FROM players WHERE uid = ?1",
-    // kPickBelow
-    // The draw runs over the ranking index alone; only the winners' rows are read.
-    "SELECT id, " RECORD_COLUMNS " FROM players WHERE id IN (SELECT id FROM players"
-    " WHERE tenseicount <= ?1 ORDER BY random() LIMIT ?2)",
-    // kPickAbove
-    "SELECT id, " RECORD_COLUMNS " FROM players WHERE id IN (SELECT id FROM players"
-    " WHERE tenseicount > ?1 ORDER BY tenseicount, random() LIMIT ?2)",
-    // kInsertHandle
-    "INSERT INTO opponent_handles (handle, player_id, expires_at, shown_win, shown_lose)"
+    // kFindById
+    "SELECT " RECORD_COLUMNS " FROM players WHERE id = ?1",
+    // kCounts
+    "SELECT tenseicount, players FROM tensei_counts WHERE players > 0 ORDER BY tenseicount",
+    // kRunFrom
+    "SELECT id, " RECORD_COLUMNS " FROM players WHERE tenseicount = ?1 AND rkey >= ?2"
+    " ORDER BY rkey LIMIT ?3",
+    // kRunBelow
+    "SELECT id, " RECORD_COLUMNS " FROM players WHERE tenseicount = ?1 AND rkey < ?2"
+    " ORDER BY rkey LIMIT ?3",
+    // kRange
+    "SELECT id, " RECORD_COLUMNS " FROM players WHERE tenseicount BETWEEN ?1 AND ?2"
+    " ORDER BY tenseicount, rkey LIMIT ?3",
+    // kInsertList
+    "INSERT INTO opponent_lists (id, issued_at, expires_at, are, entries)"
     " VALUES (?1, ?2, ?3, ?4, ?5)",
-    // kFindByHandle
-    "SELECT " RECORD_COLUMNS " FROM opponent_handles h JOIN players p ON p.id = h.player_id"
-    " WHERE h.handle = ?1 AND h.expires_at > ?2",
-    // kUpdateShown
-    "UPDATE opponent_handles SET shown_win = ?2, shown_lose = ?3 WHERE handle = ?1",
-    // kGetHandle
-    "SELECT expires_at, used, shown_win, shown_lose FROM opponent_handles WHERE handle = ?1",
-    // kMarkUsed
-    "UPDATE opponent_handles SET used = 1 WHERE handle = ?1 AND used = 0 AND expires_at > ?2"
-    " RETURNING player_id",
+    // kFindList
+    "SELECT issued_at, expires_at, used, are, entries FROM opponent_lists WHERE id = ?1",
+    // kUseList
+    "UPDATE opponent_lists SET used = ?2 WHERE id = ?1 AND used < 0 AND expires_at > ?3"
+    " RETURNING are, entries",
     // kAddDefence
     "UPDATE players SET def_battle = def_battle + 1, def_win = def_win + ?2,"
     " def_lose = def_lose + ?3 WHERE id = ?1",
     // kCountAbove
-    "SELECT count(*) FROM players WHERE tenseicount > ?1",
+    "SELECT coalesce(sum(players), 0) FROM tensei_counts WHERE tenseicount > ?1",
     // kRanking
     "SELECT " RECORD_COLUMNS " FROM players"
     " ORDER BY tenseicount DESC, mugenstage DESC, tap DESC, id LIMIT ?1",
     // kPurge
-    "DELETE FROM opponent_handles WHERE expires_at <= ?1",
+    "DELETE FROM opponent_lists WHERE expires_at <= ?1",
 };
 
 }  // namespace
@@ -113,6 +143,11 @@ class SqliteStorage::Stmt {
     Check(sqlite3_bind_int64(stmt_, i, v));
     return *this;
   }
+  Stmt& BindNull(int i) {
+    Check(sqlite3_bind_null(stmt_, i));
+    return *this;
+  }
+  bool IsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
   Stmt& Bind(int i, std::string_view v) {
     Check(sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
     return *this;
@@ -167,49 +202,26 @@ struct Using {
   ~Using() { s.Reset(); }
 };
 
-}  // namespace
-
-SqliteStorage::SqliteStorage(const std::string& path) {
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-    std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw StorageError("cannot open sqlite database " + path + ": " + msg);
-  }
-  try {
-    sqlite3_busy_timeout(db_, 5000);
-    if (path != ":memory:") {
-      Exec("PRAGMA journal_mode = WAL");
-      Exec("PRAGMA synchronous = NORMAL");
-    }
-    Exec("PRAGMA foreign_keys = ON");
-    Exec(kSchema);
-    for (const char* sql : kSql) stmts_.push_back(std::make_unique<Stmt>(db_, sql));
-  } catch (...) {
-    stmts_.clear();
-    sqlite3_close(db_);
-    throw;
-  }
-}
-
-SqliteStorage::~SqliteStorage() {
-  stmts_.clear();
-  sqlite3_close(db_);
-}
-
-void SqliteStorage::Exec(const char* sql) {
+void Exec(sqlite3* db, const char* sql) {
   char* err = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
     std::string msg = err ? err : "unknown error";
     sqlite3_free(err);
     throw StorageError("sqlite: " + msg);
   }
 }
 
-SqliteStorage::Stmt& SqliteStorage::Prepared(int which) { return *stmts_[which]; }
-
-namespace {
+bool HasColumn(sqlite3* db, const char* table, const char* column) {
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = std::string("SELECT 1 FROM pragma_table_info('") + table +
+                          "') WHERE name = '" + column + "'";  // our own constants only
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    throw StorageError(std::string("sqlite: ") + sqlite3_errmsg(db));
+  }
+  const bool found = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_finalize(st);
+  return found;
+}
 
 // BEGIN IMMEDIATE … COMMIT, rolled back when the scope is left by an exception.
 class Transaction {
@@ -235,113 +247,445 @@ class Transaction {
 
 }  // namespace
 
-void SqliteStorage::UpsertSummary(const PlayerSummary& s, int64_t now) {
-  std::lock_guard lock(mutex_);
-  Stmt& st = Prepared(kUpsert);
-  Using<Stmt> u{st};
+// One connection with every statement prepared.
+struct SqliteStorage::Conn {
+  sqlite3* db = nullptr;
+  std::vector<std::unique_ptr<Stmt>> stmts;
+
+  Conn(const std::string& path, bool readOnly, bool mapped = false) {
+    // Memory statistics take one process-wide lock on every allocation; every thread here
+    // allocates. Must be set before the library initialises (refused harmlessly afterwards).
+    static const bool configured = [] {
+      sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+      return true;
+    }();
+    (void)configured;
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+      std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+      sqlite3_close(db);
+      throw StorageError("cannot open sqlite database " + path + ": " + msg);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    // A reader drops its page cache (and would unmap a mapped file) whenever anything was
+    // committed since its last read, which under load is every time; requests that read several
+    // times do it in one read transaction.
+    Exec(db, readOnly ? "PRAGMA cache_size = -8192" : "PRAGMA cache_size = -131072");
+    // Snapshot readers change snapshots rarely, so for them a mapping pays: random rows come
+    // straight from the system's page cache.
+    if (mapped) Exec(db, "PRAGMA mmap_size = 17179869184");
+  }
+  ~Conn() {
+    stmts.clear();
+    sqlite3_close(db);
+  }
+  void Prepare() {
+    for (const char* sql : kSql) stmts.push_back(std::make_unique<Stmt>(db, sql));
+  }
+  Stmt& operator[](int which) { return *stmts[static_cast<size_t>(which)]; }
+
+  // A snapshot reader's open read transaction, and since when.
+  bool inSnapshot = false;
+  std::chrono::steady_clock::time_point snapshotSince;
+  bool SnapshotStale() const {
+    return inSnapshot && std::chrono::steady_clock::now() - snapshotSince > kSnapshotAge;
+  }
+  void EndSnapshot() {
+    if (inSnapshot) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    inSnapshot = false;
+  }
+  static constexpr std::chrono::milliseconds kSnapshotAge{1000};
+};
+
+// A read connection for the scope, or the writer (under its lock) when there are none.
+class SqliteStorage::ReadLease {
+ public:
+  explicit ReadLease(SqliteStorage& s, bool snapshot = false)
+      : s_(s), pool_(snapshot ? s.idleSnapshots_ : s.idleReaders_) {
+    if (s.readers_.empty()) {
+      writerLock_ = std::unique_lock(s.writeMutex_);
+      conn_ = s.writer_.get();
+      return;
+    }
+    {
+      std::unique_lock lock(s.readMutex_);
+      s.readFreed_.wait(lock, [&] { return !pool_.empty(); });
+      conn_ = pool_.back();
+      pool_.pop_back();
+    }
+    if (!snapshot) return;
+    if (conn_->SnapshotStale()) conn_->EndSnapshot();
+    if (!conn_->inSnapshot) {
+      Exec(conn_->db, "BEGIN");
+      conn_->inSnapshot = true;
+      conn_->snapshotSince = std::chrono::steady_clock::now();
+    }
+  }
+  ~ReadLease() {
+    if (writerLock_.owns_lock()) return;
+    if (conn_->SnapshotStale()) conn_->EndSnapshot();
+    {
+      std::lock_guard lock(s_.readMutex_);
+      pool_.push_back(conn_);
+    }
+    s_.readFreed_.notify_all();
+  }
+  Conn& operator*() { return *conn_; }
+  Conn* operator->() { return conn_; }
+
+ private:
+  SqliteStorage& s_;
+  std::vector<Conn*>& pool_;
+  Conn* conn_ = nullptr;
+  std::unique_lock<std::mutex> writerLock_;
+};
+
+// An idle snapshot would keep the log from being checkpointed past it; the committer, which is
+// busy exactly when the log grows, closes old ones.
+void SqliteStorage::CloseStaleSnapshots() {
+  std::lock_guard lock(readMutex_);
+  for (Conn* c : idleSnapshots_) {
+    if (c->SnapshotStale()) c->EndSnapshot();
+  }
+}
+
+namespace {
+
+// Several reads seeing one snapshot, through one page cache. Nothing to do on the writer (its
+// reads run under its lock, and it may be inside a batch).
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(SqliteStorage::Conn& c) : c_(c) {
+    if (sqlite3_db_readonly(c.db, "main") == 1 && sqlite3_get_autocommit(c.db)) {
+      Exec(c.db, "BEGIN");
+      open_ = true;
+    }
+  }
+  ~ReadTransaction() {
+    if (open_) sqlite3_exec(c_.db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  SqliteStorage::Conn& c_;
+  bool open_ = false;
+};
+
+}  // namespace
+
+SqliteStorage::SqliteStorage(const std::string& path, int readers) {
+  writer_ = std::make_unique<Conn>(path, false);
+  sqlite3* db = writer_->db;
+  const bool memory = path == ":memory:";
+  if (!memory) {
+    Exec(db, "PRAGMA journal_mode = WAL");
+    // A summary is acknowledged only once its commit is on disk.
+    Exec(db, "PRAGMA synchronous = FULL");
+  }
+  Exec(db, "PRAGMA foreign_keys = ON");
+  {
+    Transaction tx(db);
+    const bool hadCounts = [&] {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'tensei_counts'", -1, &st,
+                         nullptr);
+      const bool found = sqlite3_step(st) == SQLITE_ROW;
+      sqlite3_finalize(st);
+      return found;
+    }();
+    Exec(db, kTables);
+    if (!HasColumn(db, "players", "rkey")) {
+      Exec(db, "ALTER TABLE players ADD COLUMN rkey INTEGER NOT NULL DEFAULT 0");
+      Exec(db, "UPDATE players SET rkey = random() & 9223372036854775807");
+    }
+    Exec(db, kSchema);
+    if (!hadCounts) {
+      Exec(db,
+           "INSERT INTO tensei_counts (tenseicount, players)"
+           " SELECT tenseicount, count(*) FROM players GROUP BY tenseicount");
+    }
+    tx.Commit();
+  }
+  writer_->Prepare();
+  if (!memory) {
+    for (int i = 0; i < readers; ++i) {
+      readers_.push_back(std::make_unique<Conn>(path, true));
+      readers_.back()->Prepare();
+      idleReaders_.push_back(readers_.back().get());
+    }
+    for (int i = 0; i < 2; ++i) {
+      readers_.push_back(std::make_unique<Conn>(path, true, true));
+      readers_.back()->Prepare();
+      idleSnapshots_.push_back(readers_.back().get());
+    }
+  }
+  committer_ = std::thread([this] { CommitLoop(); });
+}
+
+SqliteStorage::~SqliteStorage() {
+  {
+    std::lock_guard q(queueMutex_);
+    stopping_ = true;
+  }
+  queued_.notify_all();
+  if (committer_.joinable()) committer_.join();
+}
+
+void SqliteStorage::Enqueue(WriteJob job) {
+  {
+    std::lock_guard q(queueMutex_);
+    queue_.push_back(std::move(job));
+  }
+  queued_.notify_one();
+}
+
+// Group commit: everything queued while the last commit was syncing goes into the next
+// transaction, so one disk sync carries many writes; each learns its outcome only after it.
+void SqliteStorage::CommitLoop() {
+  std::deque<WriteJob> batch;
+  for (;;) {
+    {
+      std::unique_lock q(queueMutex_);
+      queued_.wait(q, [&] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopping, and nothing left
+      batch.swap(queue_);
+    }
+    std::exception_ptr error;
+    {
+      std::lock_guard lock(writeMutex_);
+      try {
+        Transaction tx(writer_->db);
+        for (WriteJob& job : batch) job.run(*writer_);
+        tx.Commit();
+      } catch (...) {
+        error = std::current_exception();
+      }
+    }
+    for (WriteJob& job : batch) job.done(error);
+    batch.clear();
+    CloseStaleSnapshots();
+  }
+}
+
+namespace {
+
+void BindSummary(SqliteStorage::Stmt& st, const PlayerSummary& s, int64_t now) {
   st.Bind(1, s.uid).Bind(2, s.name);
   const int32_t ints[] = {s.heroimage, s.tenseicount, s.mugenstage, s.kakin, s.tap,  s.boss,
                           s.kakera,    s.crystal,     s.battle,     s.win,   s.lose};
   for (int k = 0; k < 11; ++k) st.Bind(3 + k, ints[k]);
-  st.Bind(14, s.localnum).Bind(15, now);
-  st.Step();
+  st.Bind(14, s.localnum).Bind(15, now).Bind(16, NewRandomKey());
+}
+
+}  // namespace
+
+void SqliteStorage::UpsertSummaryAsync(const PlayerSummary& s, int64_t now, Done done) {
+  Enqueue({[s, now](Conn& w) {
+             Stmt& st = w[kUpsert];
+             Using<Stmt> u{st};
+             BindSummary(st, s, now);
+             st.Step();
+           },
+           std::move(done)});
+}
+
+void SqliteStorage::UpsertSummary(const PlayerSummary& s, int64_t now) {
+  std::promise<std::exception_ptr> committed;
+  auto outcome = committed.get_future();
+  UpsertSummaryAsync(s, now, [&](std::exception_ptr e) { committed.set_value(e); });
+  if (auto e = outcome.get()) std::rethrow_exception(e);
 }
 
 std::optional<PlayerRecord> SqliteStorage::FindPlayer(std::string_view uid) {
-  std::lock_guard lock(mutex_);
-  Stmt& st = Prepared(kFindPlayer);
+  ReadLease c(*this);
+  Stmt& st = (*c)[kFindPlayer];
   Using<Stmt> u{st};
   st.Bind(1, uid);
   if (!st.Step()) return std::nullopt;
   return st.Record(0);
 }
 
-std::vector<IssuedOpponent> SqliteStorage::IssueOpponents(int32_t are, int count,
-                                                          const std::vector<std::string>& handles,
-                                                          int64_t expiresAt) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
-  std::vector<std::pair<int64_t, PlayerRecord>> picked;
-  for (int which : {kPickBelow, kPickAbove}) {
-    const int want = count - static_cast<int>(picked.size());
-    if (want <= 0) break;
-    Stmt& st = Prepared(which);
-    Using<Stmt> u{st};
-    st.Bind(1, are).Bind(2, want);
-    while (st.Step()) picked.emplace_back(st.Int(0), st.Record(1));
-  }
-  std::vector<IssuedOpponent> out;
-  out.reserve(picked.size());
-  Stmt& ins = Prepared(kInsertHandle);
-  for (size_t i = 0; i < picked.size() && i < handles.size(); ++i) {
-    auto& [id, record] = picked[i];
-    Using<Stmt> u{ins};
-    ins.Bind(1, handles[i]).Bind(2, id).Bind(3, expiresAt);
-    ins.Bind(4, record.ShownWin()).Bind(5, record.ShownLose());
-    ins.Step();
-    out.push_back({handles[i], std::move(record)});
-  }
-  tx.Commit();
+namespace {
+
+class SqlitePicks final : public PickSource {
+ public:
+  explicit SqlitePicks(SqliteStorage::Conn& c) : c_(c) {}
+  std::vector<std::pair<int32_t, int64_t>> Counts() override;
+  void Run(int32_t t, int64_t from, bool below, int limit, std::vector<PickedPlayer>& out) override;
+  void Range(int32_t lo, int32_t hi, int limit, std::vector<PickedPlayer>& out) override;
+
+ private:
+  SqliteStorage::Conn& c_;
+};
+
+}  // namespace
+
+using Stmt = SqliteStorage::Stmt;
+
+std::vector<std::pair<int32_t, int64_t>> SqlitePicks::Counts() {
+  Stmt& st = c_[kCounts];
+  Using<Stmt> u{st};
+  std::vector<std::pair<int32_t, int64_t>> out;
+  while (st.Step()) out.emplace_back(static_cast<int32_t>(st.Int(0)), st.Int(1));
   return out;
 }
 
-std::optional<PlayerRecord> SqliteStorage::FindByHandle(std::string_view handle, int64_t now) {
-  std::lock_guard lock(mutex_);
-  std::optional<PlayerRecord> found;
-  {
-    Stmt& st = Prepared(kFindByHandle);
-    Using<Stmt> u{st};
-    st.Bind(1, handle).Bind(2, now);
-    if (!st.Step()) return std::nullopt;
-    found = st.Record(0);
+void SqlitePicks::Run(int32_t t, int64_t from, bool below, int limit,
+                      std::vector<PickedPlayer>& out) {
+  Stmt& st = c_[below ? kRunBelow : kRunFrom];
+  Using<Stmt> u{st};
+  st.Bind(1, t).Bind(2, from).Bind(3, limit);
+  while (st.Step()) out.push_back({st.Int(0), st.Record(1)});
+}
+
+void SqlitePicks::Range(int32_t lo, int32_t hi, int limit, std::vector<PickedPlayer>& out) {
+  Stmt& st = c_[kRange];
+  Using<Stmt> u{st};
+  st.Bind(1, lo).Bind(2, hi).Bind(3, limit);
+  while (st.Step()) out.push_back({st.Int(0), st.Record(1)});
+}
+
+void SqliteStorage::IssueOpponentsAsync(const OpponentQuery& q, Drawn drawn, Done stored) {
+  std::vector<PickedPlayer> picked;
+  try {
+    ReadLease c(*this, true);
+    SqlitePicks source(*c);
+    picked = PickOpponents(source, q.are, q.count, q.excludeUid);
+  } catch (...) {
+    stored(std::current_exception());
+    return;
   }
-  Stmt& up = Prepared(kUpdateShown);
-  Using<Stmt> u{up};
-  up.Bind(1, handle).Bind(2, found->ShownWin()).Bind(3, found->ShownLose());
-  up.Step();
-  return found;
+  auto out = std::make_shared<std::vector<IssuedOpponent>>();
+  std::vector<ListEntry> entries;
+  out->reserve(static_cast<size_t>(q.count));
+  for (size_t i = 0; i < static_cast<size_t>(q.count); ++i) {
+    IssuedOpponent o;
+    o.handle = HandleFor(q.listId, i);
+    if (i < picked.size()) {
+      o.record = std::move(picked[i].record);
+      entries.push_back({picked[i].id, 0});
+    } else {
+      o.generated = true;
+      entries.push_back({0, q.seeds[i]});
+      o.record = GeneratedRecord(entries.back(), q.are);
+    }
+    out->push_back(std::move(o));
+  }
+  drawn(*out);
+  // Handed out once stored, in the same commits as the summary posts.
+  Enqueue({[id = q.listId, now = q.now, expires = q.expiresAt, are = q.are,
+            text = FormatEntries(entries)](Conn& w) {
+             Stmt& list = w[kInsertList];
+             Using<Stmt> u{list};
+             list.Bind(1, id).Bind(2, now).Bind(3, expires).Bind(4, are).Bind(5, text);
+             list.Step();
+           },
+           std::move(stored)});
+}
+
+std::vector<IssuedOpponent> SqliteStorage::IssueOpponents(const OpponentQuery& q) {
+  std::vector<IssuedOpponent> out;
+  std::promise<std::exception_ptr> stored;
+  auto outcome = stored.get_future();
+  IssueOpponentsAsync(
+      q, [&](const std::vector<IssuedOpponent>& drawn) { out = drawn; },
+      [&](std::exception_ptr e) { stored.set_value(e); });
+  if (auto e = outcome.get()) std::rethrow_exception(e);
+  return out;
+}
+
+namespace {
+
+std::optional<ListRow> FindList(SqliteStorage::Conn& c, const std::string& id) {
+  Stmt& st = c[kFindList];
+  Using<Stmt> u{st};
+  st.Bind(1, id);
+  if (!st.Step()) return std::nullopt;
+  ListRow l;
+  l.issuedAt = st.Int(0);
+  l.expiresAt = st.Int(1);
+  l.used = static_cast<int32_t>(st.Int(2));
+  l.are = static_cast<int32_t>(st.Int(3));
+  l.entries = ParseEntries(st.Text(4));
+  return l;
+}
+
+std::optional<PlayerRecord> FindById(SqliteStorage::Conn& c, int64_t id) {
+  Stmt& st = c[kFindById];
+  Using<Stmt> u{st};
+  st.Bind(1, id);
+  if (!st.Step()) return std::nullopt;
+  return st.Record(0);
+}
+
+}  // namespace
+
+std::optional<PlayerRecord> SqliteStorage::FindByHandle(std::string_view handle, int64_t now) {
+  std::string id;
+  size_t index = 0;
+  if (!SplitHandle(handle, &id, &index)) return std::nullopt;
+  ReadLease c(*this);
+  ReadTransaction tx(*c);
+  const auto list = FindList(*c, id);
+  if (!list || list->expiresAt <= now) return std::nullopt;
+  return EntryRecord(*list, index, [&](int64_t pid) { return FindById(*c, pid); });
 }
 
 std::optional<HandleState> SqliteStorage::GetHandle(std::string_view handle) {
-  std::lock_guard lock(mutex_);
-  Stmt& st = Prepared(kGetHandle);
-  Using<Stmt> u{st};
-  st.Bind(1, handle);
-  if (!st.Step()) return std::nullopt;
-  return HandleState{st.Int(0), st.Int(1) != 0, static_cast<int32_t>(st.Int(2)),
-                     static_cast<int32_t>(st.Int(3))};
+  std::string id;
+  size_t index = 0;
+  if (!SplitHandle(handle, &id, &index)) return std::nullopt;
+  ReadLease c(*this);
+  ReadTransaction tx(*c);
+  const auto list = FindList(*c, id);
+  if (!list) return std::nullopt;
+  const auto rec = EntryRecord(*list, index, [&](int64_t pid) { return FindById(*c, pid); });
+  if (!rec) return std::nullopt;
+  return StateOf(*list, index, *rec);
 }
 
 ApplyOutcome SqliteStorage::ApplyResult(std::string_view handle, bool opponentLost, int64_t now) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
-  std::optional<int64_t> playerId;
+  std::string id;
+  size_t index = 0;
+  if (!SplitHandle(handle, &id, &index)) return ApplyOutcome::kUnknown;
+  std::lock_guard lock(writeMutex_);
+  Conn& w = *writer_;
+  Transaction tx(w.db);
+  std::optional<ListRow> used;
   {
-    Stmt& st = Prepared(kMarkUsed);
+    Stmt& st = w[kUseList];
     Using<Stmt> u{st};
-    st.Bind(1, handle).Bind(2, now);
-    if (st.Step()) playerId = st.Int(0);
+    st.Bind(1, id).Bind(2, static_cast<int64_t>(index)).Bind(3, now);
+    if (st.Step()) {
+      used.emplace();
+      used->are = static_cast<int32_t>(st.Int(0));
+      used->entries = ParseEntries(st.Text(1));
+    }
     while (st.Step()) {
     }
   }
-  if (!playerId) {
-    Stmt& st = Prepared(kGetHandle);
-    Using<Stmt> u{st};
-    st.Bind(1, handle);
-    if (!st.Step()) return ApplyOutcome::kUnknown;
-    return st.Int(1) != 0 ? ApplyOutcome::kAlreadyUsed : ApplyOutcome::kExpired;
+  if (!used || index >= used->entries.size()) {
+    const auto list = FindList(w, id);
+    if (!list || index >= list->entries.size()) return ApplyOutcome::kUnknown;
+    if (list->used == static_cast<int32_t>(index)) return ApplyOutcome::kAlreadyUsed;
+    if (list->used >= 0) return ApplyOutcome::kListUsed;
+    return ApplyOutcome::kExpired;
   }
-  Stmt& add = Prepared(kAddDefence);
-  Using<Stmt> u{add};
-  add.Bind(1, *playerId).Bind(2, opponentLost ? 0 : 1).Bind(3, opponentLost ? 1 : 0);
-  add.Step();
+  if (const int64_t pid = used->entries[index].playerId; pid != 0) {
+    Stmt& add = w[kAddDefence];
+    Using<Stmt> u{add};
+    add.Bind(1, pid).Bind(2, opponentLost ? 0 : 1).Bind(3, opponentLost ? 1 : 0);
+    add.Step();
+  }
   tx.Commit();
   return ApplyOutcome::kApplied;
 }
 
 int64_t SqliteStorage::CountAbove(int32_t tenseicount) {
-  std::lock_guard lock(mutex_);
-  Stmt& st = Prepared(kCountAbove);
+  ReadLease c(*this);
+  Stmt& st = (*c)[kCountAbove];
   Using<Stmt> u{st};
   st.Bind(1, tenseicount);
   st.Step();
@@ -349,8 +693,8 @@ int64_t SqliteStorage::CountAbove(int32_t tenseicount) {
 }
 
 std::vector<PlayerRecord> SqliteStorage::Ranking(int limit) {
-  std::lock_guard lock(mutex_);
-  Stmt& st = Prepared(kRanking);
+  ReadLease c(*this);
+  Stmt& st = (*c)[kRanking];
   Using<Stmt> u{st};
   st.Bind(1, limit);
   std::vector<PlayerRecord> out;
@@ -359,8 +703,8 @@ std::vector<PlayerRecord> SqliteStorage::Ranking(int limit) {
 }
 
 void SqliteStorage::PurgeHandles(int64_t now) {
-  std::lock_guard lock(mutex_);
-  Stmt& st = Prepared(kPurge);
+  std::lock_guard lock(writeMutex_);
+  Stmt& st = (*writer_)[kPurge];
   Using<Stmt> u{st};
   st.Bind(1, now);
   st.Step();
@@ -370,10 +714,11 @@ void SqliteStorage::PurgeHandles(int64_t now) {
 
 namespace orv::server {
 
-// Asked only by the health check and the metrics scrape, so it is prepared on the spot.
+// Asked only by the health check and the metrics scrape, so it is prepared on the spot; the
+// per-count totals answer it without a scan.
 int64_t SqliteStorage::CountPlayers() {
-  std::lock_guard lock(mutex_);
-  Stmt st(db_, "SELECT count(*) FROM players");
+  ReadLease c(*this);
+  Stmt st(c->db, "SELECT coalesce(sum(players), 0) FROM tensei_counts");
   st.Step();
   return st.Int(0);
 }

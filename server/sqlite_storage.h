@@ -1,30 +1,36 @@
 #pragma once
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "server/storage.h"
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace orv::server {
 
-// One connection behind a mutex: SQLite serialises writers anyway, and each statement here takes
-// microseconds. Prepared statements are kept for the life of the connection.
+// One writer connection and a pool of read connections (WAL lets readers run beside the writer,
+// so a slow read blocks neither writes nor other reads). Summary posts are group-committed: the
+// writer commits every post that has arrived in one transaction, and each post returns only once
+// its commit is on disk. A private ":memory:" database has no readers; everything uses the writer.
 class SqliteStorage final : public Storage {
  public:
-  explicit SqliteStorage(const std::string& path);
+  explicit SqliteStorage(const std::string& path, int readers = 4);
   ~SqliteStorage() override;
   SqliteStorage(const SqliteStorage&) = delete;
   SqliteStorage& operator=(const SqliteStorage&) = delete;
 
   void UpsertSummary(const PlayerSummary& s, int64_t now) override;
+  void UpsertSummaryAsync(const PlayerSummary& s, int64_t now, Done done) override;
+  void IssueOpponentsAsync(const OpponentQuery& q, Drawn drawn, Done stored) override;
   std::optional<PlayerRecord> FindPlayer(std::string_view uid) override;
-  std::vector<IssuedOpponent> IssueOpponents(int32_t are, int count,
-                                             const std::vector<std::string>& handles,
-                                             int64_t expiresAt) override;
+  std::vector<IssuedOpponent> IssueOpponents(const OpponentQuery& q) override;
   std::optional<PlayerRecord> FindByHandle(std::string_view handle, int64_t now) override;
   std::optional<HandleState> GetHandle(std::string_view handle) override;
   ApplyOutcome ApplyResult(std::string_view handle, bool opponentLost, int64_t now) override;
@@ -33,14 +39,36 @@ class SqliteStorage final : public Storage {
   void PurgeHandles(int64_t now) override;
   int64_t CountPlayers() override;
 
- private:
   class Stmt;
-  void Exec(const char* sql);
-  Stmt& Prepared(int which);
+  struct Conn;
+  class ReadLease;
 
-  std::mutex mutex_;
-  sqlite3* db_ = nullptr;
-  std::vector<std::unique_ptr<Stmt>> stmts_;
+ private:
+  // A write for the next group commit: `run` inside the batch's transaction, `done` after it.
+  struct WriteJob {
+    std::function<void(Conn&)> run;
+    std::function<void(std::exception_ptr)> done;
+  };
+  void Enqueue(WriteJob job);
+  void CommitLoop();
+
+  std::unique_ptr<Conn> writer_;
+  std::mutex writeMutex_;  // held while using the writer
+
+  std::mutex queueMutex_;
+  std::condition_variable queued_;
+  std::deque<WriteJob> queue_;
+  bool stopping_ = false;
+  std::thread committer_;
+
+  std::mutex readMutex_;
+  std::condition_variable readFreed_;
+  std::vector<std::unique_ptr<Conn>> readers_;
+  std::vector<Conn*> idleReaders_;
+  // Readers for drawing opponents keep one snapshot for up to a second, so their page
+  // cache survives the commits in between (a draw does not need the latest write).
+  std::vector<Conn*> idleSnapshots_;
+  void CloseStaleSnapshots();
 };
 
 }  // namespace orv::server

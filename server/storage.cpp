@@ -1,15 +1,156 @@
 #include "server/storage.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <random>
+#include <unordered_set>
+
+#include "server/generated_opponents.h"
 #include "server/postgres_storage.h"
+#include "server/secure_random.h"
 #include "server/sqlite_storage.h"
 
 namespace orv::server {
+
+void Storage::UpsertSummaryAsync(const PlayerSummary& s, int64_t now, Done done) {
+  std::exception_ptr error;
+  try {
+    UpsertSummary(s, now);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  done(error);
+}
+
+void Storage::IssueOpponentsAsync(const OpponentQuery& q, Drawn drawn, Done stored) {
+  std::vector<IssuedOpponent> out;
+  try {
+    out = IssueOpponents(q);
+  } catch (...) {
+    stored(std::current_exception());
+    return;
+  }
+  drawn(out);
+  stored(nullptr);
+}
+
+std::string FormatEntries(const std::vector<ListEntry>& entries) {
+  std::string out;
+  for (const ListEntry& e : entries) {
+    if (!out.empty()) out += ',';
+    out += e.playerId != 0 ? 'p' + std::to_string(e.playerId) : 'g' + std::to_string(e.seed);
+  }
+  return out;
+}
+
+std::vector<ListEntry> ParseEntries(std::string_view text) {
+  std::vector<ListEntry> out;
+  while (!text.empty()) {
+    const size_t comma = text.find(',');
+    const std::string_view item = text.substr(0, comma);
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    if (item.size() < 2) continue;
+    const int64_t v = std::strtoll(std::string(item.substr(1)).c_str(), nullptr, 10);
+    out.push_back(item[0] == 'p' ? ListEntry{v, 0} : ListEntry{0, v});
+  }
+  return out;
+}
+
+PlayerRecord GeneratedRecord(const ListEntry& e, int32_t are) { return GeneratedOpponent(e.seed, are); }
+
+HandleState StateOf(const ListRow& list, size_t index, const PlayerRecord& current) {
+  HandleState h;
+  h.expiresAt = list.expiresAt;
+  h.issuedAt = list.issuedAt;
+  h.used = list.used == static_cast<int32_t>(index);
+  h.listUsed = list.used >= 0 && !h.used;
+  h.shownWin = current.ShownWin();
+  h.shownLose = current.ShownLose();
+  return h;
+}
+
+int64_t NewRandomKey() { return static_cast<int64_t>(FastRandom() >> 1); }
+
+std::vector<PickedPlayer> PickOpponents(PickSource& source, int32_t are, int count,
+                                        const std::string& excludeUid) {
+  std::vector<PickedPlayer> out;
+  if (count <= 0) return out;
+  const auto counts = source.Counts();
+  std::unordered_set<int64_t> ids;
+  std::vector<PickedPlayer> got;
+  auto keep = [&](size_t upTo) {
+    size_t taken = 0;
+    for (auto& p : got) {
+      if (out.size() >= static_cast<size_t>(count) || taken >= upTo) break;
+      if (p.record.summary.uid == excludeUid || !ids.insert(p.id).second) continue;
+      out.push_back(std::move(p));
+      ++taken;
+    }
+    got.clear();
+  };
+  // `want` players of one tenseicount holding `size`: all of them when that is about all,
+  // else a run of random keys from a random point (wrapping round to the smallest keys).
+  auto fromGroup = [&](int32_t t, int64_t size, int want) {
+    if (size <= want + 1) {
+      source.Range(t, t, want + 1, got);
+    } else {
+      const int64_t from = NewRandomKey();
+      source.Run(t, from, false, want + 1, got);
+      const int short_ = want + 1 - static_cast<int>(got.size());
+      if (short_ > 0) source.Run(t, from, true, short_, got);
+    }
+    keep(static_cast<size_t>(want));
+  };
+
+  int64_t below = 0;
+  for (const auto& [t, n] : counts) {
+    if (t <= are) below += n;
+  }
+  if (below <= count + 1) {
+    source.Range(std::numeric_limits<int32_t>::min(), are, count + 1, got);
+    keep(static_cast<size_t>(count));
+  } else {
+    // Runs of a few players, each from a tenseicount drawn in proportion to its players and a
+    // random point in it: few index seeks per list, yet spread. More rounds cover the asking
+    // player and repeats.
+    constexpr int kRun = 5;
+    for (int round = 0; round < 6 && out.size() < static_cast<size_t>(count); ++round) {
+      std::map<int32_t, int> share;
+      const int missing = count - static_cast<int>(out.size());
+      for (int drawn = 0; drawn < missing; drawn += kRun) {
+        int64_t u = static_cast<int64_t>(FastRandom() % static_cast<uint64_t>(below));
+        for (const auto& [t, n] : counts) {
+          if (t > are) break;
+          if (u < n) {
+            share[t] += std::min(kRun, missing - drawn);
+            break;
+          }
+          u -= n;
+        }
+      }
+      for (const auto& [t, want] : share) {
+        const auto it = std::lower_bound(counts.begin(), counts.end(), std::make_pair(t, int64_t{0}));
+        fromGroup(t, it->second, want);
+      }
+    }
+  }
+  // Too few at or below: the nearest above, one tenseicount at a time.
+  for (const auto& [t, n] : counts) {
+    if (out.size() >= static_cast<size_t>(count)) break;
+    if (t <= are) continue;
+    fromGroup(t, n, count - static_cast<int>(out.size()));
+  }
+  std::shuffle(out.begin(), out.end(), std::mt19937_64(FastRandom()));
+  return out;
+}
 
 std::unique_ptr<Storage> OpenStorage(const std::string& spec, int poolSize) {
   if (spec.rfind("sqlite:", 0) == 0) {
     const std::string path = spec.substr(7);
     if (path.empty()) throw std::invalid_argument("sqlite: needs a path (or :memory:)");
-    return std::make_unique<SqliteStorage>(path);
+    return std::make_unique<SqliteStorage>(path, poolSize);
   }
   if (spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0) {
     return std::make_unique<PostgresStorage>(spec, poolSize);

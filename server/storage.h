@@ -4,6 +4,8 @@
 // from the HTTP worker threads at once; every statement takes its values as parameters.
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -21,45 +23,88 @@ class StorageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// One opponent list to hand out: `count` entries under one list id; entry i's handle is
+// HandleFor(listId, i). Real players first; the rest are generated from `seeds`.
+struct OpponentQuery {
+  int32_t are = 0;
+  int count = 0;
+  std::string excludeUid;  // the asking player, never offered to themself ("" none)
+  std::string listId;      // kListIdLength of [0-9a-z], random
+  std::vector<int64_t> seeds;  // count of them, for generated entries
+  int64_t now = 0;
+  int64_t expiresAt = 0;
+};
+
 struct IssuedOpponent {
   std::string handle;
   PlayerRecord record;
+  bool generated = false;
 };
 
 // What a handle currently says, for deciding what an opponent-result post means.
 struct HandleState {
   int64_t expiresAt = 0;
-  bool used = false;
-  int32_t shownWin = 0;  // the totals the holder of the handle was last shown
+  bool used = false;      // this handle carried the list's result
+  bool listUsed = false;  // another handle of the same list did
+  int64_t issuedAt = 0;   // when its list was handed out
+  int32_t shownWin = 0;   // the opponent's totals as anyone reading them now is shown
   int32_t shownLose = 0;
 };
 
-enum class ApplyOutcome { kApplied, kUnknown, kExpired, kAlreadyUsed };
+// A stored list: one row whatever its length, so handing out a list is a single insert.
+struct ListEntry {
+  int64_t playerId = 0;  // 0: a generated opponent, made from `seed`
+  int64_t seed = 0;
+};
+struct ListRow {
+  int64_t issuedAt = 0;
+  int64_t expiresAt = 0;
+  int32_t used = -1;  // the entry whose result was recorded, -1 none
+  int32_t are = 0;
+  std::vector<ListEntry> entries;
+};
+std::string FormatEntries(const std::vector<ListEntry>& entries);  // "p12,g9876,..."
+std::vector<ListEntry> ParseEntries(std::string_view text);
+// The opponent behind entry `index` of a list, given how to read a player by id.
+template <class FindById>
+std::optional<PlayerRecord> EntryRecord(const ListRow& list, size_t index, FindById&& find);
+// The state of entry `index`; `current` is its opponent as stored now.
+HandleState StateOf(const ListRow& list, size_t index, const PlayerRecord& current);
+
+enum class ApplyOutcome { kApplied, kUnknown, kExpired, kAlreadyUsed, kListUsed };
 
 class Storage {
  public:
   virtual ~Storage() = default;
 
-  // Inserts the player or overwrites the summary fields of the stored record.
+  // Inserts the player or overwrites the summary fields of the stored record; durable on return.
   virtual void UpsertSummary(const PlayerSummary& s, int64_t now) = 0;
+  // The same, calling `done` (from any thread, with the failure if any) once durable. The
+  // default runs it here and now; SQLite queues it for the next group commit.
+  using Done = std::function<void(std::exception_ptr)>;
+  virtual void UpsertSummaryAsync(const PlayerSummary& s, int64_t now, Done done);
   virtual std::optional<PlayerRecord> FindPlayer(std::string_view uid) = 0;
 
-  // Picks up to `count` opponents: random players with tenseicount <= are, topped up with the
-  // nearest players above when too few qualify. Gives each a fresh handle (from `handles`, one per
-  // opponent, in order) valid until `expiresAt`, remembering the totals shown with it.
-  virtual std::vector<IssuedOpponent> IssueOpponents(int32_t are, int count,
-                                                     const std::vector<std::string>& handles,
-                                                     int64_t expiresAt) = 0;
+  // Exactly `count` opponents in random order: distinct random players with tenseicount <= are
+  // (never q.excludeUid), topped up with the nearest players above when too few qualify, then
+  // with generated opponents. Each gets its handle, valid until expiresAt, remembering the totals
+  // shown with it. No table scan: draws go through the per-tenseicount counts and random keys.
+  virtual std::vector<IssuedOpponent> IssueOpponents(const OpponentQuery& q) = 0;
+  // The same in two steps: `drawn` on the calling thread with the list (render the answer
+  // there), then `stored` from any thread once the list is kept, with the failure if any.
+  using Drawn = std::function<void(const std::vector<IssuedOpponent>&)>;
+  virtual void IssueOpponentsAsync(const OpponentQuery& q, Drawn drawn, Done stored);
 
   // The record behind a handle that has not expired at `now`; remembers the totals shown.
   virtual std::optional<PlayerRecord> FindByHandle(std::string_view handle, int64_t now) = 0;
   virtual std::optional<HandleState> GetHandle(std::string_view handle) = 0;
 
-  // Marks the handle used and adds one defence battle and one win (opponentLost false) or loss to
-  // its player, both or neither.
+  // Marks the handle and its list used and adds one defence battle and one win (opponentLost
+  // false) or loss to its player (nobody for a generated opponent), all or nothing.
   virtual ApplyOutcome ApplyResult(std::string_view handle, bool opponentLost, int64_t now) = 0;
 
-  // Players with a larger tenseicount than `tenseicount`.
+  // Players with a larger tenseicount than `tenseicount`, from the per-tenseicount counts kept
+  // in the same transaction as every write (no scan of the players).
   virtual int64_t CountAbove(int32_t tenseicount) = 0;
   // The first `limit` players by tenseicount, then endless stage, then taps (all descending), then
   // who came first.
@@ -70,6 +115,38 @@ class Storage {
   // Every stored player (a full count: for the metrics scrape, not for every request).
   virtual int64_t CountPlayers() = 0;
 };
+
+PlayerRecord GeneratedRecord(const ListEntry& e, int32_t are);
+
+template <class FindById>
+std::optional<PlayerRecord> EntryRecord(const ListRow& list, size_t index, FindById&& find) {
+  if (index >= list.entries.size()) return std::nullopt;
+  const ListEntry& e = list.entries[index];
+  if (e.playerId == 0) return GeneratedRecord(e, list.are);
+  return find(e.playerId);
+}
+
+// The draw of real opponents, shared by both databases: `count` distinct players by the rule of
+// IssueOpponents, never `excludeUid`, in random order. A source answers three indexed queries.
+struct PickedPlayer {
+  int64_t id = 0;
+  PlayerRecord record;
+};
+class PickSource {
+ public:
+  virtual ~PickSource() = default;
+  // (tenseicount, players) for every tenseicount that has players, ascending.
+  virtual std::vector<std::pair<int32_t, int64_t>> Counts() = 0;
+  // Up to `limit` players of one tenseicount by random key from `from` up (or below it).
+  virtual void Run(int32_t tenseicount, int64_t from, bool below, int limit,
+                   std::vector<PickedPlayer>& out) = 0;
+  // Up to `limit` players with lo <= tenseicount <= hi.
+  virtual void Range(int32_t lo, int32_t hi, int limit, std::vector<PickedPlayer>& out) = 0;
+};
+std::vector<PickedPlayer> PickOpponents(PickSource& source, int32_t are, int count,
+                                        const std::string& excludeUid);
+// A random key for a new player: uniform over the non-negative 64-bit integers.
+int64_t NewRandomKey();
 
 // "sqlite:PATH" (":memory:" for a private in-memory database) or "postgresql://…"/"postgres://…"
 // (any libpq connection URI). Creates the schema. Throws StorageError or std::invalid_argument.

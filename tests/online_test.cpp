@@ -472,7 +472,7 @@ class LiveServerTest : public OnlineTest {
     storage_ = std::make_unique<server::SqliteStorage>(":memory:");
     server::ServerConfig config;
     config.rateLimit = 0;
-    config.threads = 2;
+    config.http.threads = 2;
     server_ = std::make_unique<server::GameServer>(*storage_, config, clock_);
     const int port = server_->Bind("127.0.0.1", 0);
     ASSERT_GT(port, 0);

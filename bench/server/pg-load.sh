@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The load figures in PostgreSQL mode: a throwaway cluster (pinned to CPUs 6-9, durable
+# settings), players seeded straight into it, two orvane-server processes sharing it (pinned to
+# CPUs 0-1), two wrk (CPUs 2-5) splitting the connections between them.
+#   bench/server/pg-load.sh [build-dir] [players] [seconds]    (defaults: build/release 1000000 10)
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="${1:-$root/build/release}"
+players="${2:-1000000}"
+secs="${3:-10}"
+server_bin="$build/server/orvane-server"
+[ -x "$server_bin" ] || { echo "build orvane-server first ($server_bin)" >&2; exit 1; }
+command -v wrk >/dev/null || { sudo_cmd=(); [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo); "${sudo_cmd[@]}" apt-get install -y -q wrk; }
+bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
+[ -x "$bin/initdb" ] || { echo "install PostgreSQL first (scripts/pg-test.sh does)" >&2; exit 1; }
+
+as_user=(); owner="$(id -un)"
+if [ "$(id -u)" -eq 0 ]; then owner=nobody; as_user=(runuser -u nobody --); fi
+tmp="$(mktemp -d /tmp/orvane-pgload.XXXXXX)"; chmod 755 "$tmp"; chown "$owner" "$tmp"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  [ -f "$tmp/data/postmaster.pid" ] && "${as_user[@]}" "$bin/pg_ctl" -D "$tmp/data" -m immediate -w stop >/dev/null 2>&1 || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+"${as_user[@]}" "$bin/initdb" -D "$tmp/data" -U orvane --auth=trust -E UTF8 --no-locale >/dev/null
+pgport="$(free_port)"
+"${as_user[@]}" taskset -c 6-9 "$bin/pg_ctl" -D "$tmp/data" -l "$tmp/server.log" -w -t 60 \
+  -o "-c listen_addresses=127.0.0.1 -p $pgport -k $tmp -c max_connections=200 -c shared_buffers=512MB -c max_wal_size=4GB" \
+  start >/dev/null
+"$bin/createdb" -h 127.0.0.1 -p "$pgport" -U orvane orvane
+db="postgresql://orvane@127.0.0.1:$pgport/orvane"
+
+start_server() {
+  local port; port="$(free_port)"
+  taskset -c 0,1 "$server_bin" --port "$port" --db "$db" --db-pool 16 --rate-limit 0 \
+    --per-address-connections 0 --threads 4 --idle-timeout 30 --request-timeout 60 >/dev/null &
+  pids+=($!)
+  for _ in $(seq 100); do curl -fs "http://127.0.0.1:$port/Orvane/myRanking_get.php?are=0" >/dev/null && break; sleep 0.1; done
+  echo "$port"
+}
+p1="$(start_server)"  # writes the schema
+t0=$(date +%s.%N)
+psql -q -h 127.0.0.1 -p "$pgport" -U orvane orvane <<SQL
+SET synchronous_commit = off;
+ALTER TABLE players DISABLE TRIGGER USER;  -- counts are filled once below
+INSERT INTO players (uid, name, heroimage, tenseicount, mugenstage, kakin, tap, boss, kakera,
+  crystal, battle, win, lose, localnum, created_at, updated_at, rkey)
+SELECT 'p' || lpad(i::text, 11, '0'), 'P' || i, i % 50, (random() * 59)::int, (random() * 499)::int,
+  0, (random() * 99999)::int, 100 + i % 20, i % 10, 0, 0, 0, 0, '1', 0, 0,
+  (random() * 9.2e18)::bigint FROM generate_series(0, $players - 1) AS i;
+ALTER TABLE players ENABLE TRIGGER USER;
+DELETE FROM tensei_counts;
+INSERT INTO tensei_counts SELECT tenseicount, count(*) FROM players GROUP BY tenseicount;
+ANALYZE;
+SQL
+echo "seeded $players players in $(echo "$(date +%s.%N) - $t0" | bc) s" >&2
+p2="$(start_server)"
+
+work="$tmp/lua"; mkdir -p "$work"
+cat > "$work/read.lua" <<LUA
+local n = $players
+request = function() return wrk.format("GET", string.format("/Orvane/mydata_get.php?uid=p%011d", math.random(0, n - 1))) end
+LUA
+cat > "$work/post.lua" <<LUA
+local n = $players
+wrk.method = "POST"
+wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
+request = function()
+  local body = string.format("uid=p%011d&name=LOAD&heroimage=1&tenseicount=%d&mugenstage=9&kakin=0&tap=%d&boss=100&kakera=1&crystal=0&battle=0&win=0&lose=0&localnum=1",
+    math.random(0, n - 1), math.random(0, 59), math.random(0, 99999))
+  return wrk.format(nil, "/Orvane/userdata_post.php", nil, body)
+end
+LUA
+cat > "$work/rank.lua" <<'LUA'
+request = function() return wrk.format("GET", "/Orvane/myRanking_get.php?are=" .. math.random(0, 60)) end
+LUA
+cat > "$work/opponents.lua" <<'LUA'
+request = function() return wrk.format("GET", "/Orvane/taisendata_get.php?are=" .. math.random(5, 65)) end
+LUA
+cat > "$work/plain.lua" <<'LUA'
+LUA
+for f in read post rank opponents plain; do cat >> "$work/$f.lua" <<'LUA'
+done = function(summary, latency, requests)
+  local errors = summary.errors.connect + summary.errors.read + summary.errors.write + summary.errors.timeout
+  io.write(string.format("RESULT %.0f %.2f %d\n", summary.requests / (summary.duration / 1e6),
+    latency:percentile(99) / 1000, errors + summary.errors.status))
+end
+LUA
+done
+
+both() {  # connections path script: two wrk, half the connections each; total req/s, worse p99
+  local c=$(( $1 / 2 ))
+  taskset -c 2,3 wrk -t2 -c"$c" -d"${secs}s" --latency -s "$3" "http://127.0.0.1:$p1$2" >"$tmp/w1" 2>/dev/null &
+  taskset -c 4,5 wrk -t2 -c"$c" -d"${secs}s" --latency -s "$3" "http://127.0.0.1:$p2$2" >"$tmp/w2" 2>/dev/null
+  wait $!
+  sleep 0.2
+  awk '/^RESULT/ {r += $2; if ($3 > p) p = $3; e += $4} END {printf "%.0f %.2f %d", r, p, e}' "$tmp/w1" "$tmp/w2"
+}
+printf "%-34s %10s %9s %7s\n" "endpoint (2 processes)" "req/s" "p99 ms" errors
+row() { set -- "$1" $2; printf "%-34s %10s %9s %7s\n" "$1" "$2" "$3" "$4"; }
+row "player record read" "$(both 64 / "$work/read.lua")"
+row "summary post" "$(both 64 / "$work/post.lua")"
+row "rank query" "$(both 64 / "$work/rank.lua")"
+row "ranking list (top 100)" "$(both 64 /Orvane/rankingdata_get.php "$work/plain.lua")"
+row "opponent list" "$(both 64 / "$work/opponents.lua")"
