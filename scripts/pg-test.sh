@@ -85,7 +85,7 @@ if command -v curl >/dev/null; then
   "$server" --port "$p2" --db "$ORVANE_TEST_PG" --rate-limit 0 >"$tmp/s2.log" 2>&1 &
   pids+=($!)
   for p in "$p1" "$p2"; do
-    for _ in $(seq 1 100); do port_free "$p" || break; sleep 0.05; done
+    for _ in $(seq 1 400); do port_free "$p" || break; sleep 0.05; done
   done
   a="http://127.0.0.1:$p1/Orvane"
   b="http://127.0.0.1:$p2/Orvane"
