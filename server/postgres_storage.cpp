@@ -387,25 +387,17 @@ std::optional<PlayerRecord> FindById(PostgresStorage::Lease& l, int64_t id) {
 }  // namespace
 
 std::optional<PlayerRecord> PostgresStorage::FindByHandle(std::string_view handle, int64_t now) {
-  std::string id;
-  size_t index = 0;
-  if (!SplitHandle(handle, &id, &index)) return std::nullopt;
   Lease l(*this);
-  const auto list = FindList(l, id);
-  if (!list || list->expiresAt <= now) return std::nullopt;
-  return EntryRecord(*list, index, [&](int64_t pid) { return FindById(l, pid); });
+  return HandleRecord(
+      handle, now, [&](const std::string& id) { return FindList(l, id); },
+      [&](int64_t pid) { return FindById(l, pid); });
 }
 
 std::optional<HandleState> PostgresStorage::GetHandle(std::string_view handle) {
-  std::string id;
-  size_t index = 0;
-  if (!SplitHandle(handle, &id, &index)) return std::nullopt;
   Lease l(*this);
-  const auto list = FindList(l, id);
-  if (!list) return std::nullopt;
-  const auto rec = EntryRecord(*list, index, [&](int64_t pid) { return FindById(l, pid); });
-  if (!rec) return std::nullopt;
-  return StateOf(*list, index, *rec);
+  return HandleStateOf(
+      handle, [&](const std::string& id) { return FindList(l, id); },
+      [&](int64_t pid) { return FindById(l, pid); });
 }
 
 ApplyOutcome PostgresStorage::ApplyResult(std::string_view handle, bool opponentLost, int64_t now) {

@@ -623,27 +623,19 @@ std::optional<PlayerRecord> FindById(SqliteStorage::Conn& c, int64_t id) {
 }  // namespace
 
 std::optional<PlayerRecord> SqliteStorage::FindByHandle(std::string_view handle, int64_t now) {
-  std::string id;
-  size_t index = 0;
-  if (!SplitHandle(handle, &id, &index)) return std::nullopt;
   ReadLease c(*this);
   ReadTransaction tx(*c);
-  const auto list = FindList(*c, id);
-  if (!list || list->expiresAt <= now) return std::nullopt;
-  return EntryRecord(*list, index, [&](int64_t pid) { return FindById(*c, pid); });
+  return HandleRecord(
+      handle, now, [&](const std::string& id) { return FindList(*c, id); },
+      [&](int64_t pid) { return FindById(*c, pid); });
 }
 
 std::optional<HandleState> SqliteStorage::GetHandle(std::string_view handle) {
-  std::string id;
-  size_t index = 0;
-  if (!SplitHandle(handle, &id, &index)) return std::nullopt;
   ReadLease c(*this);
   ReadTransaction tx(*c);
-  const auto list = FindList(*c, id);
-  if (!list) return std::nullopt;
-  const auto rec = EntryRecord(*list, index, [&](int64_t pid) { return FindById(*c, pid); });
-  if (!rec) return std::nullopt;
-  return StateOf(*list, index, *rec);
+  return HandleStateOf(
+      handle, [&](const std::string& id) { return FindList(*c, id); },
+      [&](int64_t pid) { return FindById(*c, pid); });
 }
 
 ApplyOutcome SqliteStorage::ApplyResult(std::string_view handle, bool opponentLost, int64_t now) {

@@ -126,6 +126,30 @@ std::optional<PlayerRecord> EntryRecord(const ListRow& list, size_t index, FindB
   return find(e.playerId);
 }
 
+// FindByHandle and GetHandle for both databases, given how each reads a list and a player.
+template <class FindList, class FindById>
+std::optional<PlayerRecord> HandleRecord(std::string_view handle, int64_t now, FindList&& list,
+                                         FindById&& player) {
+  std::string id;
+  size_t index = 0;
+  if (!SplitHandle(handle, &id, &index)) return std::nullopt;
+  const std::optional<ListRow> l = list(id);
+  if (!l || l->expiresAt <= now) return std::nullopt;
+  return EntryRecord(*l, index, player);
+}
+template <class FindList, class FindById>
+std::optional<HandleState> HandleStateOf(std::string_view handle, FindList&& list,
+                                         FindById&& player) {
+  std::string id;
+  size_t index = 0;
+  if (!SplitHandle(handle, &id, &index)) return std::nullopt;
+  const std::optional<ListRow> l = list(id);
+  if (!l) return std::nullopt;
+  const auto rec = EntryRecord(*l, index, player);
+  if (!rec) return std::nullopt;
+  return StateOf(*l, index, *rec);
+}
+
 // The draw of real opponents, shared by both databases: `count` distinct players by the rule of
 // IssueOpponents, never `excludeUid`, in random order. A source answers three indexed queries.
 struct PickedPlayer {

@@ -57,40 +57,11 @@ SQL
   echo "seeded $2 players in $(echo "$(date +%s.%N) - $t0" | bc) s" >&2
 }
 
-cat > "$work/read.lua" <<LUA
-local n = $players
-request = function()
-  return wrk.format("GET", string.format("/Orvane/mydata_get.php?uid=p%011d", math.random(0, n - 1)))
-end
-LUA
-cat > "$work/post.lua" <<LUA
-local n = $players
-wrk.method = "POST"
-wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
-request = function()
-  local body = string.format("uid=p%011d&name=LOAD&heroimage=1&tenseicount=%d&mugenstage=9&kakin=0&tap=%d&boss=100&kakera=1&crystal=0&battle=0&win=0&lose=0&localnum=1",
-    math.random(0, n - 1), math.random(0, 59), math.random(0, 99999))
-  return wrk.format(nil, "/Orvane/userdata_post.php", nil, body)
-end
-LUA
-cat > "$work/rank.lua" <<'LUA'
-request = function() return wrk.format("GET", "/Orvane/myRanking_get.php?are=" .. math.random(0, 60)) end
-LUA
-cat > "$work/opponents.lua" <<'LUA'
-request = function() return wrk.format("GET", "/Orvane/taisendata_get.php?are=" .. math.random(5, 65)) end
-LUA
-cat > "$work/report.lua" <<'LUA'
-done = function(summary, latency, requests)
-  local errors = summary.errors.connect + summary.errors.read + summary.errors.write + summary.errors.timeout
-  io.write(string.format("RESULT %.0f %.2f %d %d\n", summary.requests / (summary.duration / 1e6),
-    latency:percentile(99) / 1000, errors, summary.errors.status))
-end
-LUA
-for f in read post rank opponents; do cat "$work/report.lua" >> "$work/$f.lua"; done
-cp "$work/report.lua" "$work/plain.lua"
+. "$here/wrk-scripts.sh"
+write_wrk_scripts "$work" "$players"
 
 run_wrk() {  # connections url script -> "req/s p99ms errors"
-  taskset -c 2-5 wrk -t4 -c"$1" -d"${secs}s" --latency -s "$3" "$2" 2>/dev/null | awk '/^RESULT/ {print $2, $3, $4 + $5}'
+  taskset -c 2-5 wrk -t4 -c"$1" -d"${secs}s" --latency -s "$3" "$2" 2>/dev/null | awk '/^RESULT/ {print $2, $3, $4}'
 }
 
 if [ "${GROWTH:-0}" = 1 ]; then

@@ -35,15 +35,15 @@ pgport="$(free_port)"
 "$bin/createdb" -h 127.0.0.1 -p "$pgport" -U orvane orvane
 db="postgresql://orvane@127.0.0.1:$pgport/orvane"
 
-start_server() {
-  local port; port="$(free_port)"
+start_server() {  # sets $port (not in a subshell: the cleanup must know the process)
+  port="$(free_port)"
   taskset -c 0,1 "$server_bin" --port "$port" --db "$db" --db-pool 16 --rate-limit 0 \
     --per-address-connections 0 --threads 4 --idle-timeout 30 --request-timeout 60 >/dev/null &
   pids+=($!)
   for _ in $(seq 100); do curl -fs "http://127.0.0.1:$port/Orvane/myRanking_get.php?are=0" >/dev/null && break; sleep 0.1; done
-  echo "$port"
 }
-p1="$(start_server)"  # writes the schema
+start_server  # writes the schema
+p1="$port"
 t0=$(date +%s.%N)
 psql -q -h 127.0.0.1 -p "$pgport" -U orvane orvane <<SQL
 SET synchronous_commit = off;
@@ -59,39 +59,12 @@ INSERT INTO tensei_counts SELECT tenseicount, count(*) FROM players GROUP BY ten
 ANALYZE;
 SQL
 echo "seeded $players players in $(echo "$(date +%s.%N) - $t0" | bc) s" >&2
-p2="$(start_server)"
+start_server
+p2="$port"
 
 work="$tmp/lua"; mkdir -p "$work"
-cat > "$work/read.lua" <<LUA
-local n = $players
-request = function() return wrk.format("GET", string.format("/Orvane/mydata_get.php?uid=p%011d", math.random(0, n - 1))) end
-LUA
-cat > "$work/post.lua" <<LUA
-local n = $players
-wrk.method = "POST"
-wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
-request = function()
-  local body = string.format("uid=p%011d&name=LOAD&heroimage=1&tenseicount=%d&mugenstage=9&kakin=0&tap=%d&boss=100&kakera=1&crystal=0&battle=0&win=0&lose=0&localnum=1",
-    math.random(0, n - 1), math.random(0, 59), math.random(0, 99999))
-  return wrk.format(nil, "/Orvane/userdata_post.php", nil, body)
-end
-LUA
-cat > "$work/rank.lua" <<'LUA'
-request = function() return wrk.format("GET", "/Orvane/myRanking_get.php?are=" .. math.random(0, 60)) end
-LUA
-cat > "$work/opponents.lua" <<'LUA'
-request = function() return wrk.format("GET", "/Orvane/taisendata_get.php?are=" .. math.random(5, 65)) end
-LUA
-cat > "$work/plain.lua" <<'LUA'
-LUA
-for f in read post rank opponents plain; do cat >> "$work/$f.lua" <<'LUA'
-done = function(summary, latency, requests)
-  local errors = summary.errors.connect + summary.errors.read + summary.errors.write + summary.errors.timeout
-  io.write(string.format("RESULT %.0f %.2f %d\n", summary.requests / (summary.duration / 1e6),
-    latency:percentile(99) / 1000, errors + summary.errors.status))
-end
-LUA
-done
+. "$here/wrk-scripts.sh"
+write_wrk_scripts "$work" "$players"
 
 both() {  # connections path script: two wrk, half the connections each; total req/s, worse p99
   local c=$(( $1 / 2 ))
