@@ -266,9 +266,10 @@ void GameServer::Routes() {
     }
     q.are = *are;
     q.count = config_.opponentCount;
+    q.minimum = std::min(config_.opponentMinimum, config_.opponentCount);
     q.listId = RandomToken(kListIdLength);
     q.expiresAt = q.now + config_.handleTtl;
-    for (int i = 0; i < q.count; ++i) {
+    for (int i = 0; i < q.minimum; ++i) {
       q.seeds.push_back(static_cast<int64_t>(FastRandom() >> 1));
     }
     auto answer = std::make_shared<HttpResponse>();

@@ -18,7 +18,10 @@
 namespace orv::server {
 
 struct ServerConfig {
-  int opponentCount = 20;       // opponents per list; the versus scene needs 5 + its spots
+  int opponentCount = 20;       // players per list at most; the versus base shows 6 of them
+  // Lists with fewer players are filled up to this many with generated opponents: every spot
+  // of the versus base is filled, and the few real players are always among those shown.
+  int opponentMinimum = 6;
   int rankingSize = 100;        // rows of the ranking list
   int64_t handleTtl = 6 * 3600;  // seconds an opponent handle stays valid
   double rateLimit = 5;         // requests per second per client on average; 0 turns it off

@@ -295,7 +295,7 @@ TEST_P(GameServerTest, OpponentListGivesHandlesAndNoRealIdLeaksAnywhere) {
     PostSummary(uids.back(), {{"name", "P" + std::to_string(i)}, {"tenseicount", "1"}});
   }
   const json first = Opponents(6);
-  ASSERT_EQ(first.size(), 20u);  // eight players, the rest generated
+  ASSERT_EQ(first.size(), 8u);  // enough players to fill the base: nobody generated
   std::set<std::string> handles;
   int real = 0;
   for (const auto& o : first) {
@@ -312,7 +312,7 @@ TEST_P(GameServerTest, OpponentListGivesHandlesAndNoRealIdLeaksAnywhere) {
     EXPECT_EQ(o.at("kakera"), "7");
   }
   EXPECT_EQ(real, 8);
-  EXPECT_EQ(handles.size(), 20u);
+  EXPECT_EQ(handles.size(), 8u);
   // Every list hands out fresh handles.
   for (const auto& o : Opponents(6)) EXPECT_EQ(handles.count(o.at("uid")), 0u);
 
@@ -554,7 +554,7 @@ TEST_P(GameServerTest, ListsNeverOfferTheAskerAndFillUpWithGeneratedOpponents) {
   PostSummary(kBob, {{"name", "BOB"}});
   for (int list = 0; list < 20; ++list) {
     const json l = Opponents(7, kAlice);
-    ASSERT_EQ(l.size(), 20u);
+    ASSERT_EQ(l.size(), static_cast<size_t>(config_.opponentMinimum));  // bob and generated ones
     int bobs = 0;
     for (const auto& o : l) {
       EXPECT_NE(o.at("name"), "ALICE");

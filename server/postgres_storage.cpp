@@ -340,20 +340,7 @@ std::vector<IssuedOpponent> PostgresStorage::IssueOpponents(const OpponentQuery&
   }
   std::vector<IssuedOpponent> out;
   std::vector<ListEntry> entries;
-  out.reserve(static_cast<size_t>(q.count));
-  for (size_t i = 0; i < static_cast<size_t>(q.count); ++i) {
-    IssuedOpponent o;
-    o.handle = HandleFor(q.listId, i);
-    if (i < picked.size()) {
-      o.record = std::move(picked[i].record);
-      entries.push_back({picked[i].id, 0});
-    } else {
-      o.generated = true;
-      entries.push_back({0, q.seeds[i]});
-      o.record = GeneratedRecord(entries.back(), q.are);
-    }
-    out.push_back(std::move(o));
-  }
+  FillList(q, std::move(picked), out, entries);
   l.Must(
       "INSERT INTO opponent_lists (id, issued_at, expires_at, are, entries)"
       " VALUES ($1, $2, $3, $4, $5)",

@@ -51,6 +51,14 @@ const std::vector<Setting>& Settings() {
        [](ServerOptions& o, const std::string& w, const std::string& v) {
          o.config.http.threads = Number<int>(w, v, 1, 1024);
        }},
+      {"--shortest-win", "ORVANE_SERVER_SHORTEST_WIN", true,
+       [](ServerOptions& o, const std::string& w, const std::string& v) {
+         o.config.shortestWin = Number<int64_t>(w, v, 0, 3600);
+       }},
+      {"--shortest-loss", "ORVANE_SERVER_SHORTEST_LOSS", true,
+       [](ServerOptions& o, const std::string& w, const std::string& v) {
+         o.config.shortestLoss = Number<int64_t>(w, v, 0, 3600);
+       }},
       {"--per-address-connections", "ORVANE_SERVER_PER_ADDRESS_CONNECTIONS", true,
        [](ServerOptions& o, const std::string& w, const std::string& v) {
          o.config.http.perAddressConnections = Number<int>(w, v, 0, 100000);
@@ -232,6 +240,9 @@ The Orvane Rush game server: plain HTTP; put a TLS-terminating proxy in front of
   --db-pool N              PostgreSQL connections per process, or SQLite read
                            connections (default 8)                        ORVANE_SERVER_DB_POOL
   --threads N              HTTP event threads (default 4)                 ORVANE_SERVER_THREADS
+  --shortest-win SECONDS   a won battle's result is taken this long after its list at the
+                           earliest (default 2)                      ORVANE_SERVER_SHORTEST_WIN
+  --shortest-loss SECONDS  the same for a lost battle (default 22)  ORVANE_SERVER_SHORTEST_LOSS
   --per-address-connections N
                            open connections per client address, 0 = no cap
                            (default 16; 0 behind a proxy)  ORVANE_SERVER_PER_ADDRESS_CONNECTIONS

@@ -46,7 +46,9 @@ TEST(ServerOptions, HelpIsRecognisedAndListsEveryFlag) {
   const std::string usage = ServerUsage();
   for (const char* flag : {"--bind", "--port", "--db", "--rate-limit", "--rate-burst",
                            "--handle-ttl", "--opponents", "--ranking-size", "--threads",
-                           "--db-pool", "--trust-forwarded-for"}) {
+                           "--db-pool", "--trust-forwarded-for", "--per-address-connections",
+                           "--max-connections", "--idle-timeout", "--request-timeout",
+                           "--shortest-win", "--shortest-loss"}) {
     EXPECT_NE(usage.find(flag), std::string::npos) << flag;
   }
 }

@@ -559,20 +559,7 @@ void SqliteStorage::IssueOpponentsAsync(const OpponentQuery& q, Drawn drawn, Don
   }
   auto out = std::make_shared<std::vector<IssuedOpponent>>();
   std::vector<ListEntry> entries;
-  out->reserve(static_cast<size_t>(q.count));
-  for (size_t i = 0; i < static_cast<size_t>(q.count); ++i) {
-    IssuedOpponent o;
-    o.handle = HandleFor(q.listId, i);
-    if (i < picked.size()) {
-      o.record = std::move(picked[i].record);
-      entries.push_back({picked[i].id, 0});
-    } else {
-      o.generated = true;
-      entries.push_back({0, q.seeds[i]});
-      o.record = GeneratedRecord(entries.back(), q.are);
-    }
-    out->push_back(std::move(o));
-  }
+  FillList(q, std::move(picked), *out, entries);
   drawn(*out);
   // Handed out once stored, in the same commits as the summary posts.
   Enqueue({[id = q.listId, now = q.now, expires = q.expiresAt, are = q.are,

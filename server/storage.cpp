@@ -58,6 +58,37 @@ std::vector<ListEntry> ParseEntries(std::string_view text) {
   return out;
 }
 
+void FillList(const OpponentQuery& q, std::vector<PickedPlayer> picked,
+              std::vector<IssuedOpponent>& out, std::vector<ListEntry>& entries) {
+  const size_t size = std::max(picked.size(), static_cast<size_t>(std::max(q.minimum, 0)));
+  std::vector<IssuedOpponent> list;
+  std::vector<ListEntry> rows;
+  for (size_t i = 0; i < size; ++i) {
+    IssuedOpponent o;
+    if (i < picked.size()) {
+      o.record = std::move(picked[i].record);
+      rows.push_back({picked[i].id, 0});
+    } else {
+      o.generated = true;
+      rows.push_back({0, i < q.seeds.size() ? q.seeds[i] : static_cast<int64_t>(i)});
+      o.record = GeneratedRecord(rows.back(), q.are);
+    }
+    list.push_back(std::move(o));
+  }
+  // Generated ones mixed in among the players: the list's order says nothing.
+  std::vector<size_t> order(size);
+  for (size_t i = 0; i < size; ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937_64(FastRandom()));
+  out.clear();
+  entries.clear();
+  for (size_t i = 0; i < size; ++i) {
+    IssuedOpponent o = std::move(list[order[i]]);
+    o.handle = HandleFor(q.listId, i);
+    out.push_back(std::move(o));
+    entries.push_back(rows[order[i]]);
+  }
+}
+
 PlayerRecord GeneratedRecord(const ListEntry& e, int32_t are) { return GeneratedOpponent(e.seed, are); }
 
 HandleState StateOf(const ListRow& list, size_t index, const PlayerRecord& current) {

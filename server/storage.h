@@ -23,14 +23,16 @@ class StorageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One opponent list to hand out: `count` entries under one list id; entry i's handle is
-// HandleFor(listId, i). Real players first; the rest are generated from `seeds`.
+// One opponent list to hand out under one list id; entry i's handle is HandleFor(listId, i).
+// Up to `count` real players; a list with fewer than `minimum` is filled up with opponents
+// generated from `seeds`.
 struct OpponentQuery {
   int32_t are = 0;
   int count = 0;
+  int minimum = 0;
   std::string excludeUid;  // the asking player, never offered to themself ("" none)
   std::string listId;      // kListIdLength of [0-9a-z], random
-  std::vector<int64_t> seeds;  // count of them, for generated entries
+  std::vector<int64_t> seeds;  // `minimum` of them, for generated entries
   int64_t now = 0;
   int64_t expiresAt = 0;
 };
@@ -85,9 +87,9 @@ class Storage {
   virtual void UpsertSummaryAsync(const PlayerSummary& s, int64_t now, Done done);
   virtual std::optional<PlayerRecord> FindPlayer(std::string_view uid) = 0;
 
-  // Exactly `count` opponents in random order: distinct random players with tenseicount <= are
+  // Up to `count` opponents in random order: distinct random players with tenseicount <= are
   // (never q.excludeUid), topped up with the nearest players above when too few qualify, then
-  // with generated opponents. Each gets its handle, valid until expiresAt, remembering the totals
+  // with generated opponents up to `minimum`. Each gets its handle, valid until expiresAt, remembering the totals
   // shown with it. No table scan: draws go through the per-tenseicount counts and random keys.
   virtual std::vector<IssuedOpponent> IssueOpponents(const OpponentQuery& q) = 0;
   // The same in two steps: `drawn` on the calling thread with the list (render the answer
@@ -169,6 +171,10 @@ class PickSource {
 };
 std::vector<PickedPlayer> PickOpponents(PickSource& source, int32_t are, int count,
                                         const std::string& excludeUid);
+// The list to hand out and to store for the players drawn, filled up to q.minimum with generated
+// opponents, in random order.
+void FillList(const OpponentQuery& q, std::vector<PickedPlayer> picked,
+              std::vector<IssuedOpponent>& out, std::vector<ListEntry>& entries);
 // A random key for a new player: uniform over the non-negative 64-bit integers.
 int64_t NewRandomKey();
 

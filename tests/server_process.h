@@ -72,7 +72,9 @@ class ServerProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     const std::string db = "sqlite:" + (folder_ / "server.sqlite3").string();
-    std::vector<std::string> args{program, "--bind", "127.0.0.1", "--port", std::to_string(port), "--db", db, "--rate-limit", "0", "--threads", "4"};
+    // The game runs faster than the clock here: a battle may end sooner than any real one can.
+    std::vector<std::string> args{program, "--bind", "127.0.0.1", "--port", std::to_string(port), "--db", db,
+                                  "--rate-limit", "0", "--threads", "4", "--shortest-win", "0", "--shortest-loss", "0"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -419,7 +419,7 @@ TEST_F(VersusReachTest, TwoPlayersSeeEachOtherAndNeverMeetThemselves) {
       padded = false;
       continue;
     }
-    EXPECT_EQ(list.size(), 20u);
+    EXPECT_GE(list.size(), spotCount) << "enough entries for every spot";
     EXPECT_EQ(selfCount, 0) << "a player never meets their own boss";
     EXPECT_EQ(spots.size(), spotCount) << "a full base";
     for (PlayerSet* p : spots) EXPECT_NE(p->d.name, self);
