@@ -231,6 +231,8 @@ class Bot {
     if (CommonCanvas* canvas = Canvas(); canvas && canvas->mainPanel)
       canvas->mainPanel->onHit = [this](bool byTap, const DamageSet& amount) {
         damage_.Add(byTap, Log10(amount));
+        double& onMap = byTap ? tapOnMap_ : allyOnMap_;
+        onMap = Sum10(onMap, Log10(amount));
       };
 
     const double end = o_.minutes * 60.0;
@@ -327,7 +329,6 @@ class Bot {
 
   bool TapAllowed() const {
     if (!MainPanel::isTapEnable) return false;
-    if (FooterPanel::nowOpenMenuNumber >= 0) return false;  // the menu lies over the battle
     CommonCanvas* canvas = Canvas();
     if (canvas->dialogPanel && canvas->dialogPanel->IsOpen()) return false;
     if (MainPanel::isAreaBossBattle && areaBossAbsorbsTaps_) {
@@ -450,6 +451,7 @@ class Bot {
       Log("map_clear");
     }
     if (r.nowMapNumber != lastMap_) {
+      if (r.nowMapNumber > lastMap_) tapOnMap_ = allyOnMap_ = -std::numeric_limits<double>::infinity();
       lastMap_ = r.nowMapNumber;
       Log("map_enter");
       goal_ = Goal::None;
@@ -464,10 +466,12 @@ class Bot {
     }
 
     if (boss && !area && Canvas()->mainPanel) bossHpLog10_ = Log10(Canvas()->mainPanel->maxD);
-    // A lost map boss: farm the stage before it, then try again once the boss would fall in 8 s.
+    // A lost map boss: farm the stage before it, then try again, skills on, once the last minute's
+    // damage would fell it in 8 s, or after a minute of farming and shopping anyway.
     UiButton* retry = header && header->bossBattleButton ? header->bossBattleButton->GetComponent<UiButton>() : nullptr;
     if (Usable(retry) && MainPanel::isTapEnable && !MainPanel::isAreaBossBattle &&
-        (MeasuredDps() + std::log10(8.0) >= bossHpLog10_ || Now() - lostAt_ > 120)) {
+        (MeasuredDps() + std::log10(8.0) >= bossHpLog10_ || Now() - lostAt_ > 60)) {
+      if (SkillReady()) UseSkillsNow(false);
       Press(retry);
     }
     // Stocked equipment is collected as soon as there is some.
@@ -495,6 +499,14 @@ class Bot {
       row->PressUseButton();
       ++skillUses_;
     }
+  }
+
+  // A trip to the hero menu for every ready skill (the element breaker only when asked).
+  void UseSkillsNow(bool elementBreaker) {
+    OpenMenu(0);
+    for (int k = 0; k < 5; ++k) UseSkill(k);
+    if (elementBreaker) UseSkill(5);
+    CloseMenu();
   }
 
   struct Offer {
@@ -538,7 +550,7 @@ class Bot {
   void Shop() {
     CommonCanvas* canvas = Canvas();
     if (!canvas->footerPanel || canvas->dialogPanel->IsOpen()) return;
-    const bool tensei = Record().bossWinList[3] != 0 && Now() - lastProgress_ >= 240;
+    const bool tensei = Record().bossWinList[3] != 0 && Now() - lastProgress_ >= kStallSeconds;
     int owned = 0;
     for (const auto& e : Record().soubiDataList) owned += e ? e->level : 0;
     if (!AnythingAffordable() && !SkillReady() && !tensei && owned == equipmentSeen_) return;
@@ -698,11 +710,11 @@ class Bot {
     }
   }
 
-  // The gate is open once the gate boss is down; the bot goes when the run has stalled: no new map
-  // for a while and the stones of the reset are worth more than what the run still gives.
+  // The gate is open once the gate boss is down; the bot goes as soon as the run has stalled, since
+  // a reset pays its stones and steeper growth at once while a stalled run pays little.
   bool ReincarnateIfWorth(FooterMenu0& menu0) {
     if (!Usable(menu0.tenseiButton)) return false;
-    if (Now() - lastProgress_ < 240) return false;
+    if (Now() - lastProgress_ < kStallSeconds) return false;
     menu0.PressTenseiButton();
     game_->RunSeconds(0.8);
     auto* panel = game_->engine().FindObjectOfType<TenseiPanel>();
@@ -735,11 +747,7 @@ class Bot {
         if (!game_->engine().Find("BossObject" + std::to_string(row))) continue;
         SetWalk(here, here.bosses[i], Goal::Boss);
         if (goal_ != Goal::None) {
-          // Skills go on before the walk; the fight starts a few seconds later.
-          OpenMenu(0);
-          for (int k = 0; k < 5; ++k) UseSkill(k);
-          if (AbsorbsTaps(row)) UseSkill(5);
-          CloseMenu();
+          UseSkillsNow(AbsorbsTaps(row));  // the fight starts a few seconds later
           break;
         }
       }
@@ -879,6 +887,8 @@ class Bot {
       e.tapDpsLog10 = Log10(canvas->characters->CalcHeroDamage()) + std::log10(o_.tapsPerSecond);
       e.allyDpsLog10 = AllyDps();
       e.tapShare = damage_.TapShare(10);  // five minutes: a whole cycle of the skills
+      const double onMap = Sum10(tapOnMap_, allyOnMap_);
+      e.mapTapShare = std::isinf(onMap) ? 0 : std::pow(10.0, tapOnMap_ - onMap);
       e.heroLevel = r.heroLevel;
       const auto maps = canvas->enemyMasterTable.All();
       const std::size_t m = static_cast<std::size_t>(std::clamp(r.nowMapNumber, 0, 99));
@@ -891,6 +901,9 @@ class Bot {
     if (kind == "map_clear" || kind == "area_boss_win" || kind == "map_enter") lastProgress_ = Now();
     result_.events.push_back(std::move(e));
   }
+
+  // A run has stalled when no map was entered or cleared and no area boss fell for this long.
+  static constexpr double kStallSeconds = 120;
 
   BotOptions o_;
   int run_ = 0;
@@ -905,6 +918,7 @@ class Bot {
   long taps_ = 0, skillUses_ = 0;
   int equipmentSeen_ = 0;
   DamageWindow damage_;
+  double tapOnMap_ = -std::numeric_limits<double>::infinity(), allyOnMap_ = -std::numeric_limits<double>::infinity();
   bool wasBoss_ = false, wasArea_ = false, areaWonBefore_ = false, areaBossAbsorbsTaps_ = false;
   double bossHpLog10_ = 0;
   int bossesBeaten_ = 0, fightingArea_ = -1, blockedBoss_ = -1, lastMap_ = -1, lastTensei_ = 0;

@@ -35,6 +35,7 @@ struct SimEvent {
   double tapDpsLog10 = 0;   // the hero's damage times the tap rate (no criticals or skills)
   double allyDpsLog10 = 0;  // the fighting allies' damage per second
   double tapShare = 0;    // taps' part of the damage dealt in the last five minutes, 0..1
+  double mapTapShare = 0; // taps' part of the damage dealt since entering this map (walks back excluded)
   int heroLevel = 0;
   int allies = 0;         // hired
   double progress = 0;    // maps behind the player in this run: map + stage / the map's stages

@@ -37,12 +37,13 @@ std::optional<const SimEvent*> FirstEvent(const RunResult& r, const std::string&
 
 std::string EventsCsv(const std::vector<RunResult>& runs) {
   std::ostringstream out;
-  out << "run,minute,event,map,stage,reincarnations,gold_log10,tap_dps_log10,ally_dps_log10,tap_share,hero_level,allies,detail\n";
+  out << "run,minute,event,map,stage,reincarnations,gold_log10,tap_dps_log10,ally_dps_log10,tap_share,map_tap_share,"
+         "hero_level,allies,detail\n";
   for (const RunResult& r : runs)
     for (const SimEvent& e : r.events)
       out << e.run << ',' << Num(e.minute) << ',' << e.kind << ',' << e.map << ',' << e.stage << ','
           << e.reincarnations << ',' << Num(e.goldLog10) << ',' << Num(e.tapDpsLog10) << ','
-          << Num(e.allyDpsLog10) << ',' << Num(e.tapShare) << ',' << e.heroLevel << ',' << e.allies << ','
+          << Num(e.allyDpsLog10) << ',' << Num(e.tapShare) << ',' << Num(e.mapTapShare) << ',' << e.heroLevel << ',' << e.allies << ','
           << Csv(e.detail) << '\n';
   return out.str();
 }
@@ -77,9 +78,9 @@ std::vector<Figure> BalanceFigures(const std::vector<RunResult>& runs) {
   }
   add("first reincarnation (min)", "60-90", 45, 112.5,
       [](const RunResult& r) { return FirstAt(r, "reincarnation", -1, 1); });
-  add("tap share at map 3 clear (%)", "50-80", 37.5, 100,
+  add("tap share of map 3's damage (%)", "50-80", 37.5, 100,
       [](const RunResult& r) -> std::optional<double> {
-        if (auto e = FirstEvent(r, "map_clear", 3, 0)) return (*e)->tapShare * 100;
+        if (auto e = FirstEvent(r, "map_clear", 3, 0)) return (*e)->mapTapShare * 100;
         return std::nullopt;
       });
   add("second run / first run to the gate", "~0.5", 0.375, 0.625,
