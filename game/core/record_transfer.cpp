@@ -106,12 +106,12 @@ std::string ExportRecordLine(const SaveData& record) {
 }
 
 std::unique_ptr<SaveData> ParseCompleteRecord(std::string_view document, std::string& why) {
-  if (document.empty()) {
-    why = "empty text";
+  SaveDataText parsed = ParseSaveDataText(document);
+  if (!parsed.record) {
+    why = std::move(parsed.error);
     return nullptr;
   }
-  auto record = std::make_unique<SaveData>();
-  if (!record->FromJson(document, why)) return nullptr;
+  std::unique_ptr<SaveData> record = std::move(parsed.record);
   // The reader fills missing members with defaults, which suits an older stored document but not
   // a line that claims to be a whole record.
   const nlohmann::json j = nlohmann::json::parse(document, nullptr, false);

@@ -38,7 +38,8 @@ struct ImportedRecord {
 ImportedRecord ImportRecordLine(std::string_view line);
 
 // Parses and validates a stored document completely without applying it: it must be a record
-// the game reads and carry every member an export writes. Null with the reason otherwise.
+// the loader reads (ParseSaveDataText) and carry every member an export writes. Null with the
+// reason otherwise.
 std::unique_ptr<SaveData> ParseCompleteRecord(std::string_view document, std::string& why);
 
 // Helpers of the line form, exposed for tests.
