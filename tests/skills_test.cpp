@@ -27,14 +27,6 @@ namespace {
 
 constexpr const char* kBar = "CommonCanvas/Footer/FooterBar/";
 
-double Value(const DamageSet& d) { return static_cast<double>(d.damage) * std::pow(1000.0, d.rate); }
-
-InputEvent AppEvent(InputEvent::Kind kind) {
-  InputEvent e;
-  e.kind = kind;
-  return e;
-}
-
 class SkillsTest : public GameTest {
  protected:
   // Boots to the first map with every tutorial seen and the hero at `heroLevel`; `levels` are
