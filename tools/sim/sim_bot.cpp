@@ -29,6 +29,7 @@
 #include "game/battle/main_panel.h"
 #include "game/battle/skill_master.h"
 #include "game/collections/boss_panel.h"
+#include "game/collections/boss_rules.h"
 #include "game/collections/hihou_content.h"
 #include "game/collections/soubi_content.h"
 #include "game/collections/soubi_get_prefab.h"
@@ -707,6 +708,30 @@ class Bot {
       game_->RunSeconds(1.2);
       ClosePopups();
       game_->RunFrames(2);
+    }
+    // Stones left over go into a level of the most useful treasure owned, while a level costs well
+    // under the next draw.
+    const auto treasures = Canvas()->hihouMasterTable.All();
+    for (int i = 0; i < 50; ++i) {
+      HihouContent* best = nullptr;
+      double bestWorth = 0;
+      for (HihouContent* row : menu4->hihouContentList) {
+        const int n = row->hihouNumber;
+        if (!Usable(row->thisButton) || n < 0 || static_cast<std::size_t>(n) >= treasures.size()) continue;
+        const auto& h = Record().hihouDataList[static_cast<std::size_t>(n)];
+        const int level = h ? h->level : 0;
+        if (boss_rules::HihouLevelPrice(level, row->hBonus) * 3 >= menu4->getNeedStoneAmount) continue;
+        const double worth = BonusWorth(treasures[static_cast<std::size_t>(n)].AbilityNumber) *
+                             treasures[static_cast<std::size_t>(n)].AmountRate;
+        if (worth > bestWorth) {
+          bestWorth = worth;
+          best = row;
+        }
+      }
+      if (!best) break;
+      best->PressLevelUpButton();
+      Log("treasure", "level");
+      game_->RunFrames(1);
     }
   }
 
