@@ -341,22 +341,19 @@ class Bot {
 
   // Tutorials, item popups and the dialog host close on a tap on their background once it lets them.
   bool ClosePopups() {
-    Engine& engine = game_->engine();
     bool any = false;
-    auto closeAll = [&](auto* sample) {
-      using T = std::remove_pointer_t<decltype(sample)>;
-      std::vector<T*> found;
-      engine.FindObjectsOfType(found);
-      for (T* p : found) {
-        if (!p->Object().ActiveInHierarchy()) continue;
-        any = true;
-        Press(p->panelBgButton);
-      }
+    // Popups are made as children of the canvas; a look at those is all it takes.
+    auto close = [&](auto* popup) {
+      if (!popup || !popup->Object().ActiveInHierarchy()) return;
+      any = true;
+      Press(popup->panelBgButton);
     };
-    closeAll(static_cast<TutorialPanel*>(nullptr));
-    closeAll(static_cast<SoubiGetPrefab*>(nullptr));
-    closeAll(static_cast<AvatarGetPrefab*>(nullptr));
-    closeAll(static_cast<DougaPanel*>(nullptr));
+    for (GameObject* child : Canvas()->Object().Children()) {
+      close(child->GetComponent<TutorialPanel>());
+      close(child->GetComponent<SoubiGetPrefab>());
+      close(child->GetComponent<AvatarGetPrefab>());
+      close(child->GetComponent<DougaPanel>());
+    }
     if (any) return true;
     CommonCanvas* canvas = Canvas();
     if (canvas->dialogPanel && canvas->dialogPanel->IsOpen()) {
