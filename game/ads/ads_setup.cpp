@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/data_json.h"
 #include "engine/core/engine.h"
 #include "game/ads/ad_manager.h"
 #include "game/ads/douga_panel.h"
@@ -21,8 +22,9 @@ void BuildAds(Engine& engine, GameObject& canvasRoot) {
 
 void AddReviewCheck(Engine& engine, int mapNumber) {
   // Asked once the player has found their feet, not over the first start's tutorials.
-  const nlohmann::json data = engine.GetResources().LoadJson("Data/Ads/review");
-  if (mapNumber == data.at("checkOnMap").get<int>()) engine.CreateObject("ReviewCheck").AddComponent<ReviewCheck>();
+  const int checkOnMap = ReadDataJson(engine.GetResources(), "Data/Ads/review",
+                                      [](const nlohmann::json& data) { return data.at("checkOnMap").get<int>(); });
+  if (mapNumber == checkOnMap) engine.CreateObject("ReviewCheck").AddComponent<ReviewCheck>();
 }
 
 }  // namespace orv

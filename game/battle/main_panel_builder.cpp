@@ -94,9 +94,9 @@ void AddEnemyAnimator(Animator& anim, UiImage& image, float deathTime, float app
   anim.AddTransition("Death", "Appear", "isDeath", false);
 }
 
-void SetUpPool(DamageTextPool& pool, const nlohmann::json& config, const char* key, const std::string& prefab) {
+void SetUpPool(DamageTextPool& pool, const PoolPrepareCounts& counts, const char* key, const std::string& prefab) {
   pool.textPrefab = prefab;
-  if (config.contains(key)) pool.prepareCount = config.at(key).value("prepareCount", 0);
+  pool.prepareCount = counts[key];
 }
 
 }  // namespace
@@ -127,8 +127,7 @@ MainPanel& BuildMainPanel(Engine& engine, GameObject& parent) {
   burst.loop = true;
 
   refs.Object("TapArea").AddComponent<TapArea>().onTap = [&panel] { panel.TapDamage(); };
-  const nlohmann::json pools = engine.GetResources().LoadJson("Data/pools");
-  const nlohmann::json config = pools.value("MainPanel", nlohmann::json::object());
+  const PoolPrepareCounts config = PoolPrepareCounts::Read(engine, "MainPanel");
   auto pool = [&](const char* path) -> DamageTextPool& { return refs.Object(path).AddComponent<DamageTextPool>(); };
   panel.damageTextPool = &pool("DamageTextPool");
   SetUpPool(*panel.damageTextPool, config, "damageTextPool", "Effect/DamageText");
@@ -140,7 +139,7 @@ MainPanel& BuildMainPanel(Engine& engine, GameObject& parent) {
   SetUpPool(*panel.goldTextPool, config, "goldTextPool", "Effect/GoldText");
   panel.tapEffectPool = &refs.Object("TapEffectPool").AddComponent<EffectPool>();
   panel.tapEffectPool->effectObject = "Effect/TapEffect";
-  if (config.contains("tapEffectPool")) panel.tapEffectPool->prepareCount = config["tapEffectPool"].value("prepareCount", 0);
+  panel.tapEffectPool->prepareCount = config["tapEffectPool"];
 
   // One portrait per ally, in columns down the sides of the panel.
   const std::vector<float> columns = data.at("friendColumns").get<std::vector<float>>();

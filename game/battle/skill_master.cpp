@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <numbers>
 
+#include "engine/core/data_json.h"
 #include "engine/core/tween.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_widgets.h"
@@ -233,27 +234,28 @@ void AddAura(Engine& engine, LayoutRefs& refs, const std::string& path, const nl
 }  // namespace
 
 void SetUpSkillMaster(Engine& engine, SkillMaster& master, GameObject& battleNode) {
-  const nlohmann::json data = engine.GetResources().LoadJson("Data/skills");
-  const auto& rows = data.at("skillList");
-  master.skillList.assign(rows.size(), Skill{});
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const auto& row = rows[i];
-    Skill& s = master.skillList[i];
-    s.skillNum = static_cast<int>(i);
-    s.maxLevel = row.at("maxLevel").get<int>();
-    s.unlockLevel = row.at("unlockLevel").get<int>();
-    s.limitTime = row.at("limitTime").get<int>();
-    s.waitTime = row.at("waitTime").get<int>();
-    s.defaultRate = row.at("defaultRate").get<float>();
-    s.defaultGold = row.at("defaultGold").get<float>();
-    s.levelUpGoldRate = row.at("levelUpGoldRate").get<float>();
-    s.baseSkillPower = s.skillPower = row.at("skillPower").get<float>();
-    s.skillUpAmount = row.at("skillUpAmount").get<float>();
-    s.nameList = Texts(row, "name");
-    s.descriptionList = Texts(row, "description");
-    if (row.contains("shortName")) s.shortNameList = Texts(row, "shortName");
-    s.SetNeedGold();
-  }
+  ReadDataJson(engine.GetResources(), "Data/skills", [&master](const nlohmann::json& data) {
+    const auto& rows = data.at("skillList");
+    master.skillList.assign(rows.size(), Skill{});
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const auto& row = rows[i];
+      Skill& s = master.skillList[i];
+      s.skillNum = static_cast<int>(i);
+      s.maxLevel = row.at("maxLevel").get<int>();
+      s.unlockLevel = row.at("unlockLevel").get<int>();
+      s.limitTime = row.at("limitTime").get<int>();
+      s.waitTime = row.at("waitTime").get<int>();
+      s.defaultRate = row.at("defaultRate").get<float>();
+      s.defaultGold = row.at("defaultGold").get<float>();
+      s.levelUpGoldRate = row.at("levelUpGoldRate").get<float>();
+      s.baseSkillPower = s.skillPower = row.at("skillPower").get<float>();
+      s.skillUpAmount = row.at("skillUpAmount").get<float>();
+      s.nameList = Texts(row, "name");
+      s.descriptionList = Texts(row, "description");
+      if (row.contains("shortName")) s.shortNameList = Texts(row, "shortName");
+      s.SetNeedGold();
+    }
+  });
 
   LayoutRefs refs = LoadLayoutRefs(engine, "Layout/Battle/SkillEffects", &battleNode);
   const auto& layout = refs.Data();

@@ -31,8 +31,15 @@ Vec2 TileToWorld(int col, int row, int cols, int rows);
 // camera ("Main Camera") and the target marker ("NextPoint").
 void BuildFieldHero(Engine& engine);
 
+// What every field takes from the "field" section of `Data/map_scenes`.
+struct FieldLook {
+  float heroColliderRadius = 0, walkFrameSeconds = 0, markerFrameSeconds = 0, floorTriggerSize = 0;
+  Vec2 heroImagePivot, bossSize, itemSize;
+};
+FieldLook ReadFieldLook(Engine& engine);
+
 // A shopkeeper at world point `at`; `shop` as a map's "shops" entry (sheet, facing).
-void PlaceShopkeeper(Engine& engine, Vec2 at, const nlohmann::json& shop);
+void PlaceShopkeeper(Engine& engine, Vec2 at, const nlohmann::json& shop, const FieldLook& look);
 
 // The objects of map scene `mapNumber` (call while its scene is being built).
 void BuildFieldMap(Engine& engine, int mapNumber);

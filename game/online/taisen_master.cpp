@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/data_json.h"
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/layout.h"
@@ -60,11 +61,7 @@ std::vector<Sprite> Sheet(Engine& engine, const std::string& path) {
   return {frames.begin(), frames.end()};
 }
 
-Vec2 ReadVec2(const nlohmann::json& j) { return {j.at(0).get<float>(), j.at(1).get<float>()}; }
-
-nlohmann::json TaisenData(Engine& engine) {
-  return engine.GetResources().LoadJson("Data/Field/Taisen");
-}
+constexpr std::string_view kTaisenData = "Data/Field/Taisen";
 
 GameObject& Placed(Engine& engine, std::string name, Vec2 at, GameObject* parent = nullptr) {
   GameObject& obj = engine.CreateObject(std::move(name), parent);
@@ -202,7 +199,9 @@ void RegisterTaisenTemplates(Engine& engine) {
   });
 }
 
-int TaisenOpenMap(Engine& engine) { return TaisenData(engine).value("openMap", -1); }
+int TaisenOpenMap(Engine& engine) {
+  return ReadDataJson(engine.GetResources(), kTaisenData, [](const nlohmann::json& data) { return data.value("openMap", -1); });
+}
 
 void AddTaisenOpen(Engine& engine, int mapNumber) {
   if (TaisenOpenMap(engine) == mapNumber) engine.CreateObject("TaisenOpen").AddComponent<TaisenOpen>();
@@ -210,87 +209,87 @@ void AddTaisenOpen(Engine& engine, int mapNumber) {
 
 void BuildTaisenScene(Engine& engine) {
   RegisterTaisenTemplates(engine);
-  const nlohmann::json scenes = engine.GetResources().LoadJson("Data/map_scenes");
-  const nlohmann::json& field = scenes.at("field");
-  const nlohmann::json data = TaisenData(engine);
-
+  const FieldLook look = ReadFieldLook(engine);
   GameObject& controller = engine.CreateObject("TaisenMaster");
   TaisenMaster& master = controller.AddComponent<TaisenMaster>();
-  master.mapNumber = data.value("mapNumber", 0);
-  master.bgmNumber = data.at("bgmNumber").get<int>();
+  ReadDataJson(engine.GetResources(), kTaisenData, [&](const nlohmann::json& data) {
+    master.mapNumber = data.value("mapNumber", 0);
+    master.bgmNumber = data.at("bgmNumber").get<int>();
 
-  if (Hero::s_hero && Hero::s_hero->touchPoint && Hero::s_hero->touchPoint->mainCamera && data.contains("background"))
-    Hero::s_hero->touchPoint->mainCamera->background = ParseColor(data.at("background").get<std::string>());
+    if (Hero::s_hero && Hero::s_hero->touchPoint && Hero::s_hero->touchPoint->mainCamera && data.contains("background"))
+      Hero::s_hero->touchPoint->mainCamera->background = ParseColor(data.at("background").get<std::string>());
 
-  const auto& tileRows = data.at("tiles");
-  const int rows = static_cast<int>(tileRows.size());
-  int cols = 0;
-  for (const auto& row : tileRows) cols = std::max(cols, static_cast<int>(row.get<std::string>().size()));
-  auto at = [cols, rows](const nlohmann::json& p) { return TileToWorld(p.at(0).get<int>(), p.at(1).get<int>(), cols, rows); };
-  const std::vector<Sprite> tiles = Sheet(engine, "Tile/" + data.at("theme").get<std::string>());
-  GameObject& ground = engine.CreateObject("Ground");
-  for (int r = 0; r < rows; ++r) {
-    const std::string line = tileRows.at(static_cast<std::size_t>(r)).get<std::string>();
-    for (int c = 0; c < static_cast<int>(line.size()); ++c) {
-      const TileKind* kind = nullptr;
-      for (const TileKind& k : kTiles)
-        if (k.c == line[static_cast<std::size_t>(c)]) kind = &k;
-      if (!kind) throw std::runtime_error("Data/Field/Taisen: unknown tile '" + std::string(1, line[static_cast<std::size_t>(c)]) +
-                                          "' in row " + std::to_string(r));
-      GameObject& tile = Placed(engine, "Tile", TileToWorld(c, r, cols, rows), &ground);
-      const auto f = static_cast<std::size_t>(kind->frame);
-      tile.AddComponent<SpriteRenderer>(f < tiles.size() ? tiles[f] : Sprite{}, kGroundOrder);
-      if (kind->solid) tile.AddComponent<BoxCollider2D>(Vec2{1, 1});
+    const auto& tileRows = data.at("tiles");
+    const int rows = static_cast<int>(tileRows.size());
+    int cols = 0;
+    for (const auto& row : tileRows) cols = std::max(cols, static_cast<int>(row.get<std::string>().size()));
+    auto at = [cols, rows](const nlohmann::json& p) { return TileToWorld(p.at(0).get<int>(), p.at(1).get<int>(), cols, rows); };
+    const std::vector<Sprite> tiles = Sheet(engine, "Tile/" + data.at("theme").get<std::string>());
+    GameObject& ground = engine.CreateObject("Ground");
+    for (int r = 0; r < rows; ++r) {
+      const std::string line = tileRows.at(static_cast<std::size_t>(r)).get<std::string>();
+      for (int c = 0; c < static_cast<int>(line.size()); ++c) {
+        const TileKind* kind = nullptr;
+        for (const TileKind& k : kTiles)
+          if (k.c == line[static_cast<std::size_t>(c)]) kind = &k;
+        if (!kind) throw std::runtime_error(std::string(kTaisenData) + ": unknown tile '" + std::string(1, line[static_cast<std::size_t>(c)]) +
+                                            "' in row " + std::to_string(r));
+        GameObject& tile = Placed(engine, "Tile", TileToWorld(c, r, cols, rows), &ground);
+        const auto f = static_cast<std::size_t>(kind->frame);
+        tile.AddComponent<SpriteRenderer>(f < tiles.size() ? tiles[f] : Sprite{}, kGroundOrder);
+        if (kind->solid) tile.AddComponent<BoxCollider2D>(Vec2{1, 1});
+      }
     }
-  }
 
-  int index = 0;
-  for (const auto& p : data.at("startPoints"))
-    master.startPointList.push_back(&Placed(engine, "StartPoint" + std::to_string(index++), at(p)).AddComponent<StartPoint>());
+    int index = 0;
+    for (const auto& p : data.at("startPoints"))
+      master.startPointList.push_back(&Placed(engine, "StartPoint" + std::to_string(index++), at(p)).AddComponent<StartPoint>());
 
-  const float trigger = field.at("floorTriggerSize").get<float>();
-  const nlohmann::json& exit = data.at("exit");
-  GameObject& floor = Placed(engine, "TaisenMoveFloor", at(exit.at("pos")));
-  floor.AddComponent<BoxCollider2D>(Vec2{trigger, trigger}, true);
-  floor.AddComponent<TaisenMoveFloor>().nextFloorPointNum = exit.at("point").get<int>();
+    const float trigger = look.floorTriggerSize;
+    const nlohmann::json& exit = data.at("exit");
+    GameObject& floor = Placed(engine, "TaisenMoveFloor", at(exit.at("pos")));
+    floor.AddComponent<BoxCollider2D>(Vec2{trigger, trigger}, true);
+    floor.AddComponent<TaisenMoveFloor>().nextFloorPointNum = exit.at("point").get<int>();
 
-  const Vec2 bossSize = ReadVec2(field.at("bossSize"));
-  const Vec2 heroPivot = ReadVec2(field.at("heroImagePivot"));
-  const float heroRadius = field.at("heroColliderRadius").get<float>();
-  auto bossSprite = [&](GameObject& obj) -> SpriteRenderer& {
-    auto& sr = obj.AddComponent<SpriteRenderer>(Sprite{}, kObjectOrder);
-    sr.size = bossSize;
-    sr.pivot = {0.5f, 0.25f};
-    obj.AddComponent<CircleCollider2D>(bossSize.x * 0.35f);
-    return sr;
-  };
+    const Vec2 bossSize = look.bossSize;
+    const Vec2 heroPivot = look.heroImagePivot;
+    const float heroRadius = look.heroColliderRadius;
+    auto bossSprite = [&](GameObject& obj) -> SpriteRenderer& {
+      auto& sr = obj.AddComponent<SpriteRenderer>(Sprite{}, kObjectOrder);
+      sr.size = bossSize;
+      sr.pivot = {0.5f, 0.25f};
+      obj.AddComponent<CircleCollider2D>(bossSize.x * 0.35f);
+      return sr;
+    };
 
-  GameObject& mine = Placed(engine, "MyBoss", at(data.at("myBoss")));
-  auto& myBoss = mine.AddComponent<MyBossObject>();
-  myBoss.bossImage = &bossSprite(mine);
-  master.myBoss = &myBoss;
+    GameObject& mine = Placed(engine, "MyBoss", at(data.at("myBoss")));
+    auto& myBoss = mine.AddComponent<MyBossObject>();
+    myBoss.bossImage = &bossSprite(mine);
+    master.myBoss = &myBoss;
 
-  int n = 0;
-  for (const auto& spot : data.at("spots")) {
-    GameObject& obj = engine.CreateObject("PlayerSet" + std::to_string(n++));
-    PlayerSet& set = obj.AddComponent<PlayerSet>();
-    GameObject& boss = Placed(engine, "TaisenBossImage", at(spot.at("boss")), &obj);
-    set.bossImage = &bossSprite(boss);
-    boss.AddComponent<TaisenBossImage>().p = &set;
-    GameObject& chara = Placed(engine, "TaisenPlayerImage", at(spot.at("player")), &obj);
-    auto& sr = chara.AddComponent<SpriteRenderer>(Sprite{}, kObjectOrder);
-    sr.pivot = heroPivot;
-    chara.AddComponent<CircleCollider2D>(heroRadius + 0.1f);
-    auto& image = chara.AddComponent<TaisenPlayerImage>();
-    image.p = &set;
-    image.sp = &sr;
-    auto& ticker = chara.AddComponent<WalkTicker>();
-    ticker.interval = field.at("walkFrameSeconds").get<float>() * 2;
-    ticker.changer = [&image] { image.Changer(); };
-    master.playerList.push_back(&set);
-  }
+    int n = 0;
+    for (const auto& spot : data.at("spots")) {
+      GameObject& obj = engine.CreateObject("PlayerSet" + std::to_string(n++));
+      PlayerSet& set = obj.AddComponent<PlayerSet>();
+      GameObject& boss = Placed(engine, "TaisenBossImage", at(spot.at("boss")), &obj);
+      set.bossImage = &bossSprite(boss);
+      boss.AddComponent<TaisenBossImage>().p = &set;
+      GameObject& chara = Placed(engine, "TaisenPlayerImage", at(spot.at("player")), &obj);
+      auto& sr = chara.AddComponent<SpriteRenderer>(Sprite{}, kObjectOrder);
+      sr.pivot = heroPivot;
+      chara.AddComponent<CircleCollider2D>(heroRadius + 0.1f);
+      auto& image = chara.AddComponent<TaisenPlayerImage>();
+      image.p = &set;
+      image.sp = &sr;
+      auto& ticker = chara.AddComponent<WalkTicker>();
+      ticker.interval = look.walkFrameSeconds * 2;
+      ticker.changer = [&image] { image.Changer(); };
+      master.playerList.push_back(&set);
+    }
 
-  for (const auto& shop : data.value("shops", nlohmann::json::array())) PlaceShopkeeper(engine, at(shop.at("pos")), shop);
+    for (const auto& shop : data.value("shops", nlohmann::json::array())) PlaceShopkeeper(engine, at(shop.at("pos")), shop, look);
+
+  });
 
   LayoutRefs ui = LoadLayoutRefs(engine, "Layout/Field/FieldCanvas", nullptr);
   ui.Root().AddComponent<UiCanvas>().sortingOrder = -10;

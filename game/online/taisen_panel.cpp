@@ -331,12 +331,11 @@ TaisenPanel& BuildTaisenPanel(Engine& engine, GameObject& node) {
   panel.friendBG = &ui.Object("FriendBG");
   ui.Object("Boss/TapArea").AddComponent<TapArea>().onTap = [&panel] { panel.TapDamage(); };
 
-  const nlohmann::json pools = engine.GetResources().LoadJson("Data/pools");
-  const nlohmann::json config = pools.value("TaisenPanel", nlohmann::json::object());
+  const PoolPrepareCounts config = PoolPrepareCounts::Read(engine, "TaisenPanel");
   auto pool = [&](const char* path, const char* key, const char* prefab) {
     auto& p = ui.Object(path).AddComponent<DamageTextPool>();
     p.textPrefab = prefab;
-    if (config.contains(key)) p.prepareCount = config.at(key).value("prepareCount", 0);
+    p.prepareCount = config[key];
     return &p;
   };
   panel.damageTextPool = pool("DamageTextPool", "damageTextPool", "Effect/DamageText");

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/data_json.h"
 #include "engine/ui/layers.h"
 #include "engine/ui/layout.h"
 #include "engine/world/world.h"
@@ -133,8 +134,8 @@ void InstallGame(Engine& engine, GameSettings& settings) {
   engine.Scenes().Register(std::string(kTitleScene), BuildTitleScene);
   engine.Scenes().Register(std::string(kLoadScene), BuildLoadScene);
   engine.Scenes().Register(TaisenKakuninPanel::kTaisenScene, BuildTaisenScene);
-  const nlohmann::json data = engine.GetResources().LoadJson("Data/map_scenes");
-  const int maps = static_cast<int>(data.at("maps").size());
+  const int maps = ReadDataJson(engine.GetResources(), "Data/map_scenes",
+                                [](const nlohmann::json& data) { return static_cast<int>(data.at("maps").size()); });
   for (int m = 0; m < maps; ++m)
     engine.Scenes().Register(CommonCanvas::MapSceneName(m), [m](Engine& e) { BuildMapScene(e, m); });
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/data_json.h"
 #include "engine/core/engine.h"
 #include "engine/core/tween.h"
 #include "engine/ui/layout.h"
@@ -93,8 +94,9 @@ bool GrantAvatar(int avatarNum) {
 void InstallAvatarDropItems(Engine& engine) {
   FieldItemHooks* hooks = &InstallFieldItemHooks(engine);
   // Which group each pickup draws from is data, by its number.
-  const nlohmann::json data = engine.GetResources().LoadJson("Data/avatar_items");
-  std::vector<int> groups = data.at("groupOfItem").get<std::vector<int>>();
+  std::vector<int> groups = ReadDataJson(engine.GetResources(), "Data/avatar_items", [](const nlohmann::json& data) {
+    return data.at("groupOfItem").get<std::vector<int>>();
+  });
   hooks->avatarDropItem = [groups](GameObject& item, int number) {
     auto& drop = item.AddComponent<AvatarDropItem>();
     drop.dropItemNumber = number;

@@ -1,6 +1,7 @@
 // Builds the dialog host's contents from "Layout/Dialog/*" and registers the tutorial popup.
 #include <nlohmann/json.hpp>
 
+#include "engine/core/data_json.h"
 #include "engine/core/engine.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_widgets.h"
@@ -96,18 +97,27 @@ GameObject& BuildTutorialPrefab(Engine& engine, GameObject* parent) {
   const int language = CommonCanvas::LOCALIZE_NUMBER;
   static constexpr const char* kLanguageKeys[] = {"ja", "en", "zh", "ko"};
   const char* key = kLanguageKeys[language >= 0 && language < 4 ? language : 1];
-  const nlohmann::json data = engine.GetResources().LoadJson("Data/tutorial");
+  struct Page {
+    std::string title, body, icon;
+  };
+  const std::vector<Page> pageList = ReadDataJson(engine.GetResources(), "Data/tutorial", [key](const nlohmann::json& data) {
+    std::vector<Page> out;
+    for (const nlohmann::json& page : data.at("pages")) {
+      auto text = [&](const char* field) {
+        const nlohmann::json& t = page.at(field);
+        return t.contains(key) ? t.at(key).get<std::string>() : t.at("en").get<std::string>();
+      };
+      out.push_back({text("title"), text("body"), page.value("icon", std::string())});
+    }
+    return out;
+  });
   GameObject& pages = ui.Object("ChildPanel/Pages");
-  for (const nlohmann::json& page : data.at("pages")) {
+  for (const Page& page : pageList) {
     LayoutRefs p = LoadLayoutRefs(engine, "Layout/Dialog/TutorialPage", &pages);
-    auto text = [&](const char* field) {
-      const nlohmann::json& t = page.at(field);
-      return t.contains(key) ? t.at(key).get<std::string>() : t.at("en").get<std::string>();
-    };
-    p.Get<UiText>("Title").SetText(text("title"));
-    p.Get<UiText>("Body").SetText(text("body"));
+    p.Get<UiText>("Title").SetText(page.title);
+    p.Get<UiText>("Body").SetText(page.body);
     UiImage& icon = p.Get<UiImage>("Icon");
-    const std::string sprite = page.value("icon", std::string());
+    const std::string& sprite = page.icon;
     const auto hash = sprite.find('#');
     const std::string path = sprite.substr(0, hash);
     if (!path.empty() && engine.GetResources().HasSprite(path)) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "engine/core/data_json.h"
 #include "engine/core/engine.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_scroll_view.h"
@@ -79,12 +80,17 @@ FooterMenu2& BuildFooterMenu2(Engine& engine, GameObject& node) {
   const auto& selectSize = ui.Data().at("selectSlotSize");
 
   SoubiSlot::nowSelectSlotNumber = 0;  // not saved: every start begins on the first slot
-  const nlohmann::json slots = engine.GetResources().LoadJson("Data/soubi_slots");
+  const std::vector<int> kaihouAmounts =
+      ReadDataJson(engine.GetResources(), "Data/soubi_slots", [&menu](const nlohmann::json& slots) {
+        std::vector<int> amounts;
+        for (std::size_t s = 0; s < menu.soubiSlotList.size(); ++s) amounts.push_back(slots.at("kaihouAmount").at(s).get<int>());
+        return amounts;
+      });
   for (std::size_t s = 0; s < menu.soubiSlotList.size(); ++s) {
     const std::string path = "Slots/Slot" + std::to_string(s);
     SoubiSlot& slot = ui.Object(path).AddComponent<SoubiSlot>();
     slot.slotNumber = static_cast<int>(s);
-    slot.kaihouAmount = slots.at("kaihouAmount").at(s).get<int>();
+    slot.kaihouAmount = kaihouAmounts[s];
     slot.bgImage = &ui.Get<UiImage>(path);
     slot.thisButton = &ui.Button(path, [&slot] { slot.PressSlotButton(); });
     slot.rareFrame = &ui.Get<UiImage>(path + "/RareFrame");

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/data_json.h"
 #include "engine/core/engine.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_scroll_view.h"
@@ -239,10 +240,11 @@ void BuildFooterMenu0(Engine& engine, FooterMenu0& menu) {
   menu.selectLevelButtonText = &ui.Get<UiText>("SelectLevelButton/Label");
   ui.Button("SelectLevelButton", [&menu] { menu.PressOpenSelectLevelButton(); });
   menu.SelectLevelPanel = &ui.Object("SelectLevelPanel");
-  const nlohmann::json sizes = engine.GetResources().LoadJson("Data/level_sizes");
-  const auto& values = sizes.at("levelUpTaniList");
+  const std::vector<int> values = ReadDataJson(engine.GetResources(), "Data/level_sizes", [](const nlohmann::json& sizes) {
+    return sizes.at("levelUpTaniList").get<std::vector<int>>();
+  });
   for (std::size_t i = 0; i < values.size(); ++i) {
-    const int value = values[i].get<int>();
+    const int value = values[i];
     const std::string path = "SelectLevelPanel/Choice" + std::to_string(i);
     ui.Get<UiText>(path + "/Label").SetText(FooterMenu0::SelectLevelText(value));
     ui.Button(path, [&menu, value] { menu.PressSelectLevelButton(value); });
@@ -312,10 +314,11 @@ void BuildFooterMenu5(Engine& engine, FooterMenu5& menu) {
   LayoutRefs ui = LoadLayoutRefs(engine, "Layout/Footer/Menu5", &menu.Object());
   menu.contentParent = &ui.Object("List/Content");
   menu.closedOfferHeight = ui.Number("closedOfferHeight");
-  const nlohmann::json shop = engine.GetResources().LoadJson("Data/crystal_shop");
+  ReadDataJson(engine.GetResources(), "Data/crystal_shop", [&menu](const nlohmann::json& shop) {
+    for (std::size_t i = 0; i < 3; ++i) menu.useAmountList[i] = shop.at("useAmountList").at(i).get<int>();
+  });
   const char* rows[3] = {"List/Content/GoldRow", "List/Content/SkillRow", "List/Content/GatyaRow"};
   for (std::size_t i = 0; i < 3; ++i) {
-    menu.useAmountList[i] = shop.at("useAmountList").at(i).get<int>();
     menu.useAmountTextList[i] = &ui.Get<UiText>(std::string(rows[i]) + "/Button/AmountText");
   }
   menu.useButtonList[0] = &ui.Button(std::string(rows[0]) + "/Button", [&menu] { menu.PressGoldButton(); });
