@@ -101,6 +101,29 @@ class StartupTest : public ::testing::Test {
     ASSERT_TRUE(game_->RunUntil([&] { return !Cover().ActiveSelf(); }, 2));
   }
 
+  // From a fresh record with `overlay` searched before the shipped assets: title -> start -> two
+  // seconds in. The message of the ResourceError that stopped it, or nothing when the game went on.
+  std::optional<std::string> StartFailure(const std::filesystem::path& overlay) {
+    game_.reset();
+    store_ = MemoryPreferenceStore();
+    SaveData::SetStore(&store_);
+    HarnessOptions options;
+    options.engine.resourceRoots = {overlay, ORVANE_SOURCE_ASSETS, ORVANE_GENERATED_ASSETS};
+    options.install = [&](Engine& e) { InstallGame(e, settings_); };
+    std::optional<std::string> failure;
+    try {
+      game_ = std::make_unique<GameHarness>(std::move(options));
+      game_->Boot(kTitleScene);
+      game_->RunFrames(1);
+      TapObject("TitleCanvas/StartButton");
+      game_->RunSeconds(2);
+    } catch (const ResourceError& e) {
+      failure = e.what();
+    }
+    game_.reset();
+    return failure;
+  }
+
   GameObject& Cover() { return game_->Get("CommonCanvas/TranditionPanel"); }
   std::string CoverText() { return game_->GetComponent<UiText>("CommonCanvas/TranditionPanel/StageNameText").Text(); }
   json Stored() { return json::parse(store_.Flushed(SaveData::kSaveKey).value()); }
@@ -585,34 +608,83 @@ TEST_F(StartupTest, BadTablesStopStartUpNamingTableLineAndColumn) {
   }
 }
 
+// Data files written over the shipped ones in a folder of this test's own, searched first.
+class DataOverlay {
+ public:
+  DataOverlay()
+      : root_(std::filesystem::path(::testing::TempDir()) /
+              ("orvane-data-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+    Clear();
+  }
+  ~DataOverlay() { std::filesystem::remove_all(root_); }
+  void Clear() {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+  }
+  void Write(const std::string& file, const std::string& text) {
+    std::filesystem::create_directories((root_ / file).parent_path());
+    std::ofstream(root_ / (file + ".json")) << text;
+  }
+  static json Shipped(const std::string& file) {
+    std::ifstream in(std::filesystem::path(ORVANE_SOURCE_ASSETS) / (file + ".json"));
+    return json::parse(in);
+  }
+  const std::filesystem::path& root() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
+};
+
 // A broken data file stops start-up naming the file, the line and the column.
 TEST_F(StartupTest, ABrokenDataFileStopsStartUpNamingItsFileLineAndColumn) {
-  const std::filesystem::path overlay = std::filesystem::path(::testing::TempDir()) / "orvane-broken-data";
+  DataOverlay overlay;
   for (const char* file : {"Data/map_scenes", "Data/level_sizes", "Data/pools", "Data/tutorial"}) {
     SCOPED_TRACE(file);
-    std::filesystem::remove_all(overlay);
-    std::filesystem::create_directories((overlay / file).parent_path());
-    std::ofstream(overlay / (std::string(file) + ".json")) << "{\n  \"a\": 1,\n  \"b\": [1, 2,,]\n}\n";
-    game_.reset();
-    store_ = MemoryPreferenceStore();
-    SaveData::SetStore(&store_);
-    HarnessOptions options;
-    options.engine.resourceRoots = {overlay, ORVANE_SOURCE_ASSETS, ORVANE_GENERATED_ASSETS};
-    options.install = [&](Engine& e) { InstallGame(e, settings_); };
-    try {
-      game_ = std::make_unique<GameHarness>(std::move(options));
-      game_->Boot(kTitleScene);
-      game_->RunFrames(1);
-      TapObject("TitleCanvas/StartButton");
-      game_->RunSeconds(2);
-      ADD_FAILURE() << "start-up went on";
-    } catch (const ResourceError& e) {
-      EXPECT_THAT(e.what(), ::testing::HasSubstr(std::string(file) + " ("));
-      EXPECT_THAT(e.what(), ::testing::HasSubstr("line 3, column 14"));
-    }
-    game_.reset();
+    overlay.Clear();
+    overlay.Write(file, "{\n  \"a\": 1,\n  \"b\": [1, 2,,]\n}\n");
+    const std::optional<std::string> failure = StartFailure(overlay.root());
+    ASSERT_TRUE(failure) << "start-up went on";
+    EXPECT_THAT(*failure, ::testing::HasSubstr(std::string(file) + " ("));
+    EXPECT_THAT(*failure, ::testing::HasSubstr("line 3, column 14"));
   }
-  std::filesystem::remove_all(overlay);
+}
+
+// A data file that parses but lacks a key the game reads, or holds a value of the wrong type,
+// stops start-up naming the file and the key.
+TEST_F(StartupTest, ADataFileLackingAKeyOrOfTheWrongTypeStopsStartUpNamingFileAndKey) {
+  struct Case {
+    const char* file;
+    std::function<void(json&)> edit;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"Data/skills", [](json& j) { j["skillList"][2].erase("maxLevel"); }, "skillList[2]: key 'maxLevel' not found"},
+      {"Data/skills", [](json& j) { j["skillList"][1]["waitTime"] = "soon"; },
+       "skillList[1].waitTime: type must be number, but is string"},
+      {"Data/map_scenes", [](json& j) { j["field"].erase("walkFrameSeconds"); }, "field: key 'walkFrameSeconds' not found"},
+      {"Data/map_scenes", [](json& j) { j["field"]["heroImagePivot"] = 0.5; },
+       "field.heroImagePivot: cannot use at() with number"},
+      {"Data/level_sizes", [](json& j) { j["levelUpTaniList"][1] = "ten"; },
+       "levelUpTaniList[1]: type must be number, but is string"},
+      {"Data/pools", [](json& j) { j["MainPanel"]["damageTextPool"]["prepareCount"] = "many"; },
+       "MainPanel.damageTextPool.prepareCount: type must be number, but is string"},
+      {"Data/crystal_shop", [](json& j) { j["useAmountList"] = json::array({5}); },
+       "useAmountList: array index 1 is out of range"},
+      {"Data/tutorial", [](json& j) { j["pages"][0].erase("title"); }, "pages[0]: key 'title' not found"},
+      {"Data/Field/Map0", [](json& j) { j.erase("tiles"); }, "key 'tiles' not found"},
+  };
+  DataOverlay overlay;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.problem);
+    overlay.Clear();
+    json data = DataOverlay::Shipped(c.file);
+    c.edit(data);
+    overlay.Write(c.file, data.dump(2));
+    const std::optional<std::string> failure = StartFailure(overlay.root());
+    ASSERT_TRUE(failure) << "start-up went on";
+    EXPECT_THAT(*failure, ::testing::StartsWith(std::string(c.file) + " ("));
+    EXPECT_THAT(*failure, ::testing::EndsWith(std::string("): ") + c.problem));
+  }
 }
 
 TEST_F(StartupTest, EffectsAndDeveloperOperations) {
