@@ -19,6 +19,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/core/log.h"
@@ -562,7 +563,7 @@ TEST_F(FileRecordTest, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
 
   constexpr int kReady = -1;
   std::mt19937 rng(20240229);
-  std::uniform_int_distribution<int> delayUs(0, 6000);
+  std::uniform_real_distribution<double> savesLong(0, 3);
   int last = 0, kills = 0, savesSeen = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   for (int round = 0; round < 40 && std::chrono::steady_clock::now() < deadline; ++round) {
@@ -592,14 +593,23 @@ TEST_F(FileRecordTest, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
     int v = 0;
     ASSERT_EQ(::read(pipeFds[0], &v, sizeof v), static_cast<ssize_t>(sizeof v));
     ASSERT_EQ(v, kReady);
-    ::usleep(static_cast<useconds_t>(delayUs(rng)));
+    // The kill waits for a first finished save and then lands up to three saves' time later, so
+    // it falls inside a save however slow a loaded machine makes one.
+    const auto readyAt = std::chrono::steady_clock::now();
+    int acked = last;
+    const bool savedOnce = ::read(pipeFds[0], &v, sizeof v) == sizeof v;
+    if (savedOnce) acked = v;
+    const auto oneSave = std::chrono::steady_clock::now() - readyAt;
+    if (savedOnce) {
+      std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::nanoseconds>(oneSave * savesLong(rng)));
+    }
     ::kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     if (WIFSIGNALED(status)) ++kills;
     ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "child failed to save";
+    ASSERT_TRUE(savedOnce) << "child ended without a finished save";
 
-    int acked = last;
     while (::read(pipeFds[0], &v, sizeof v) == sizeof v) acked = v;
     ::close(pipeFds[0]);
     savesSeen += acked - last;
