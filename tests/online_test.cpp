@@ -501,6 +501,9 @@ TEST_F(LiveServerTest, APostedPlayerIsKnownNextTimeAndTopsTheRanking) {
   TapObject("TitleCanvas/StartButton");
   ASSERT_TRUE(RunUntilReal([] { return CommonCanvas::s_CommonCanvas != nullptr; }));
   EXPECT_FALSE(BackendMaster::isServerDataGot);  // a new player: the server has no record yet
+  // The summary post is fire and forget; a ranking asked for in the same instant may be answered
+  // before it lands. A player's thumb is never that fast.
+  ASSERT_TRUE(RunUntilReal([this] { return storage_->FindPlayer(SaveData::Instance().userId).has_value(); }));
 
   CommonCanvas::s_CommonCanvas->dialogPanel->OpenRankingPanel();
   ASSERT_TRUE(RunUntilReal([] { return RankingPanel::isGotContent; }));
