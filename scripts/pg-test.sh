@@ -50,11 +50,16 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 chown "$owner" "$tmp"
 
+# Ports below the system's range for outgoing connections, so no client socket of a parallel test
+# takes one. Another listener still may between the check and the bind: the starts below retry.
+read -r ephemeral_low _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || ephemeral_low=32768
+port_low=10000 port_high=$((ephemeral_low - 1))
+if [ "$port_high" -lt $((port_low + 1000)) ]; then port_low=20000 port_high=50000; fi
 port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 free_port() {
   local p
   for _ in $(seq 1 50); do
-    p=$((20000 + RANDOM % 30000))
+    p=$((port_low + (RANDOM * 32768 + RANDOM) % (port_high - port_low + 1)))
     if port_free "$p"; then echo "$p"; return 0; fi
   done
   echo "pg-test: no free port" >&2
@@ -63,11 +68,22 @@ free_port() {
 
 "${as_user[@]}" "$bin/initdb" -D "$tmp/data" -U orvane --auth=trust -E UTF8 --no-locale \
   >"$tmp/initdb.log" 2>&1 || { cat "$tmp/initdb.log"; exit 1; }
-port="$(free_port)"
-# A test cluster needs no durability: no fsync makes it start and run much faster.
-"${as_user[@]}" "$bin/pg_ctl" -D "$tmp/data" -l "$tmp/server.log" -w -t 60 \
-  -o "-c listen_addresses=127.0.0.1 -p $port -k $tmp -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
-  start >/dev/null || { cat "$tmp/server.log"; exit 1; }
+started=""
+for attempt in 1 2 3 4 5 6 7 8; do
+  port="$(free_port)"
+  log="$tmp/server-$attempt.log"
+  # A test cluster needs no durability: no fsync makes it start and run much faster.
+  if "${as_user[@]}" "$bin/pg_ctl" -D "$tmp/data" -l "$log" -w -t 60 \
+    -o "-c listen_addresses=127.0.0.1 -p $port -k $tmp -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+    start >/dev/null; then
+    started=1
+    break
+  fi
+  # Taken since the check: another port. Anything else is a real failure.
+  grep -q "could not bind\|could not create listen socket" "$log" || { cat "$log"; exit 1; }
+  echo "pg-test: port $port was taken, trying another"
+done
+[ -n "$started" ] || { cat "$log"; exit 1; }
 "$bin/createdb" -h 127.0.0.1 -p "$port" -U orvane orvane_test
 
 export ORVANE_TEST_PG="postgresql://orvane@127.0.0.1:$port/orvane_test"
@@ -77,16 +93,40 @@ echo "pg-test: cluster on 127.0.0.1:$port"
 # Two stateless server processes over the one database: a summary posted to one is ranked and
 # fought through the other.
 if command -v curl >/dev/null; then
-  p1="$(free_port)"
-  "$server" --port "$p1" --db "$ORVANE_TEST_PG" --rate-limit 0 >"$tmp/s1.log" 2>&1 &
-  pids+=($!)
-  p2="$(free_port)"
-  while [ "$p2" = "$p1" ]; do p2="$(free_port)"; done
-  "$server" --port "$p2" --db "$ORVANE_TEST_PG" --rate-limit 0 >"$tmp/s2.log" 2>&1 &
-  pids+=($!)
-  for p in "$p1" "$p2"; do
-    for _ in $(seq 1 400); do port_free "$p" || break; sleep 0.05; done
-  done
+  # Starts a server logging to $1; sets started_port. It listens once it has said so; if it ends
+  # first because the port was taken meanwhile, another port.
+  start_server() {
+    local log="$1" p pid
+    for _ in 1 2 3 4 5 6 7 8; do
+      p="$(free_port)"
+      "$server" --port "$p" --db "$ORVANE_TEST_PG" --rate-limit 0 >"$log" 2>&1 &
+      pid=$!
+      for _ in $(seq 1 1200); do
+        kill -0 "$pid" 2>/dev/null && ! grep -q "listening on" "$log" || break
+        sleep 0.05
+      done
+      if grep -q "listening on" "$log"; then
+        pids+=("$pid")
+        started_port="$p"
+        return 0
+      fi
+      if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+        echo "pg-test: orvane-server did not start" >&2
+        cat "$log"
+        return 1
+      fi
+      wait "$pid" || true
+      grep -q "cannot listen" "$log" || { cat "$log"; return 1; }
+      echo "pg-test: port $p was taken, trying another"
+    done
+    cat "$log"
+    return 1
+  }
+  start_server "$tmp/s1.log"
+  p1="$started_port"
+  start_server "$tmp/s2.log"
+  p2="$started_port"
   a="http://127.0.0.1:$p1/Orvane"
   b="http://127.0.0.1:$p2/Orvane"
   curl -sf -d uid=pgsmoke00001 -d name=SMOKE -d heroimage=1 -d tenseicount=3 -d mugenstage=9 \
