@@ -1,14 +1,8 @@
 // Acknowledged means on disk: summary posts under load, the server killed with SIGKILL, started
 // again on the same file, and every post it answered "ok" is there.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -23,51 +17,24 @@
 
 #include "server/record.h"
 #include "server/secure_random.h"
-
-extern char** environ;
+#include "server/server_test_support.h"
 
 namespace orv::server {
 namespace {
 
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-pid_t StartServer(const std::string& db, int port) {
-  const std::string portText = std::to_string(port);
-  const std::string dbSpec = "sqlite:" + db;
-  std::vector<std::string> args = {ORVANE_SERVER_BINARY, "--port", portText, "--db", dbSpec,
-                                   "--rate-limit", "0", "--per-address-connections", "0"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  httplib::Client cli("127.0.0.1", port);
-  for (int i = 0; i < 200; ++i) {
-    if (cli.Get("/Orvane/myRanking_get.php?are=0")) return pid;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return pid;
+testing::StartedServer StartServer(const std::string& db, const std::string& log) {
+  return testing::StartServerProgram(ORVANE_SERVER_BINARY,
+                                     {"--db", "sqlite:" + db, "--rate-limit", "0", "--per-address-connections", "0"},
+                                     log);
 }
 
 TEST(Durability, EveryAcknowledgedSummarySurvivesAKill) {
   const std::string db = ::testing::TempDir() + "orvane-kill-" + RandomToken(8) + ".sqlite3";
-  const int port = FreePort();
-  pid_t pid = StartServer(db, port);
-  ASSERT_GT(pid, 0);
+  const std::string log = db + ".log";
+  testing::StartedServer server = StartServer(db, log);
+  ASSERT_GT(server.pid, 0) << testing::ReadFile(log);
+  const int port = server.port;
+  pid_t pid = server.pid;
 
   std::mutex mutex;
   std::vector<std::pair<std::string, int>> acknowledged;  // uid, tap
@@ -102,8 +69,11 @@ TEST(Durability, EveryAcknowledgedSummarySurvivesAKill) {
   for (auto& t : writers) t.join();
   ASSERT_GT(acknowledged.size(), 50u);
 
-  pid = StartServer(db, port);
-  httplib::Client cli("127.0.0.1", port);
+  // Another port may be free by now; the file is what matters.
+  server = StartServer(db, log);
+  ASSERT_GT(server.pid, 0) << testing::ReadFile(log);
+  pid = server.pid;
+  httplib::Client cli("127.0.0.1", server.port);
   size_t missing = 0;
   for (const auto& [uid, tap] : acknowledged) {
     auto r = cli.Get(("/Orvane/mydata_get.php?uid=" + uid).c_str());
@@ -114,7 +84,7 @@ TEST(Durability, EveryAcknowledgedSummarySurvivesAKill) {
   EXPECT_EQ(missing, 0u) << "of " << acknowledged.size();
   ::kill(pid, SIGTERM);
   waitpid(pid, &status, 0);
-  for (const char* suffix : {"", "-wal", "-shm"}) std::remove((db + suffix).c_str());
+  for (const char* suffix : {"", "-wal", "-shm", ".log"}) std::remove((db + suffix).c_str());
 }
 
 }  // namespace

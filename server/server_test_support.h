@@ -1,9 +1,18 @@
 #pragma once
 // Test helpers: a private folder, and a game server on a SQLite file answering on a free port.
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +25,8 @@
 #include "server/game_server.h"
 #include "server/secure_random.h"
 #include "server/sqlite_storage.h"
+
+extern char** environ;
 
 namespace orv::server::testing {
 
@@ -88,5 +99,72 @@ class RunningServer {
   int port_ = -1;
   std::thread thread_;
 };
+
+// The orvane-server program as its own process, its stdout and stderr in a log file.
+struct StartedServer {
+  pid_t pid = -1;
+  int port = -1;
+};
+
+// A port the system had free a moment ago; another process may take it before it is used.
+inline int FreeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = -1;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+    port = ntohs(a.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+// Starts `program` with `args` and a free port. Ready only once the program itself says it
+// listens: a request sent to see whether it is up may be answered by whichever other test took
+// the port in between, and its traffic would land there. When the port was taken, another one.
+// pid -1 when it did not come up (the log says why).
+inline StartedServer StartServerProgram(const std::string& program,
+                                        const std::vector<std::string>& args,
+                                        const std::string& log) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const int port = FreeLoopbackPort();
+    if (port < 0) return {};
+    std::vector<std::string> full{program, "--port", std::to_string(port)};
+    full.insert(full.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : full) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return {};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool exited = false;
+    while (!exited && std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      exited = ::waitpid(pid, &status, WNOHANG) == pid;
+      if (ReadFile(log).find("listening on") != std::string::npos) {
+        if (!exited) return {pid, port};
+        break;
+      }
+      if (!exited) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!exited) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      return {};
+    }
+    if (ReadFile(log).find("cannot listen") == std::string::npos) return {};
+  }
+  return {};
+}
 
 }  // namespace orv::server::testing

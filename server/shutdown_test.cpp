@@ -1,15 +1,10 @@
 // The real orvane-server program: SIGTERM under load loses no acknowledged write and exits 0,
 // and every request leaves one access-log line that does not carry the player's id.
 
-#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,41 +16,12 @@
 
 #include "server/server_test_support.h"
 
-extern char** environ;
-
 namespace orv::server {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 using namespace orv::server::testing;
-
-int FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
-
-// Runs the program with stdout and stderr in `log`.
-pid_t Spawn(const std::vector<std::string>& args, const std::string& log) {
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  return rc == 0 ? pid : -1;
-}
 
 int WaitExit(pid_t pid) {
   int status = 0;
@@ -65,21 +31,16 @@ int WaitExit(pid_t pid) {
 
 TEST(ServerProgram, SigtermUnderLoadKeepsEveryAcknowledgedWriteAndExitsZero) {
   TempDir dir;
-  const int port = FreePort();
   const std::string log = dir / "server.log";
-  const pid_t pid = Spawn({ORVANE_SERVER_PROGRAM, "--port", std::to_string(port), "--db",
-                           "sqlite:" + (dir / "db.sqlite3"), "--rate-limit", "0", "--web-root",
-                           ORVANE_WEB_STAGE},
-                          log);
-  ASSERT_GT(pid, 0);
+  const StartedServer server = StartServerProgram(
+      ORVANE_SERVER_PROGRAM,
+      {"--db", "sqlite:" + (dir / "db.sqlite3"), "--rate-limit", "0", "--web-root", ORVANE_WEB_STAGE}, log);
+  ASSERT_GT(server.pid, 0) << ReadFile(log);
+  const pid_t pid = server.pid;
+  const int port = server.port;
   httplib::Client probe("127.0.0.1", port);
-  bool up = false;
-  for (int i = 0; i < 500 && !up; ++i) {
-    auto r = probe.Get("/healthz");
-    up = r && r->status == 200;
-    if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(up) << ReadFile(log);
+  const auto up = probe.Get("/healthz");
+  ASSERT_TRUE(up && up->status == 200) << ReadFile(log);
   // The id travels in the query of the own-record request; it must not reach the log.
   ASSERT_EQ(probe.Get("/Orvane/mydata_get.php?uid=logsecret001")->status, 200);
 
