@@ -1,14 +1,11 @@
 #pragma once
 // Test helpers: a private folder, and a game server on a SQLite file answering on a free port.
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +19,7 @@
 #include <thread>
 
 #include "server/clock.h"
+#include "server/free_port.h"
 #include "server/game_server.h"
 #include "server/secure_random.h"
 #include "server/sqlite_storage.h"
@@ -105,23 +103,6 @@ struct StartedServer {
   pid_t pid = -1;
   int port = -1;
 };
-
-// A port the system had free a moment ago; another process may take it before it is used.
-inline int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = -1;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
 
 // Starts `program` with `args` and a free port. Ready only once the program itself says it
 // listens: a request sent to see whether it is up may be answered by whichever other test took

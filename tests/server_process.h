@@ -2,13 +2,10 @@
 // fresh SQLite file in its own temporary folder, stopped and cleaned up with the object.
 #pragma once
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +15,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "server/free_port.h"
 
 extern char** environ;
 
@@ -34,7 +33,7 @@ class ServerProcess {
   // up listening (a few ports are tried, another process may take one in between).
   bool Start(const std::string& program, std::string& error) {
     for (int attempt = 0; attempt < 5; ++attempt) {
-      const int port = FreePort();
+      const int port = FreeLoopbackPort();
       if (port > 0 && StartOn(program, port, error)) return true;
       Stop();
     }
@@ -42,20 +41,6 @@ class ServerProcess {
   }
 
  private:
-  static int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-      port = ntohs(a.sin_port);
-    close(fd);
-    return port;
-  }
-
   bool StartOn(const std::string& program, int port, std::string& error) {
     std::string folder = (std::filesystem::temp_directory_path() / "orvane-server-test-XXXXXX").string();
     if (!mkdtemp(folder.data())) {
