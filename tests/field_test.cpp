@@ -16,6 +16,7 @@
 #include "game/field/touch_point.h"
 #include "game/scenes/game_scenes.h"
 #include "game/ui/common_canvas.h"
+#include "game/ui/tutorial_panel.h"
 #include "game_test_fixture.h"
 
 namespace orv {
@@ -164,6 +165,41 @@ TEST_F(FieldTest, CharacterTurnsToTheHeroWalkingIntoIt) {
   Touch().vec = npcObj.WorldPosition();
   game_->RunSeconds(0.5);
   EXPECT_EQ(npc.stateNumber, kFaceLeft);
+}
+
+// A fresh record meets its first tutorial page over the field; once the player has closed it,
+// the very next touch on the field must steer the hero, however short. A touchpad tap or a quick
+// finger goes down and up between two frames.
+TEST_F(FieldTest, FirstTouchAfterTheFirstTutorialWalksTheHero) {
+  struct Case {
+    const char* name;
+    int heldFrames;  // frames between the press and the release; 0: both within one frame
+  };
+  for (const Case& c : {Case{"held", 2}, Case{"within one frame", 0}}) {
+    SCOPED_TRACE(c.name);
+    game_.reset();
+    store_ = {};
+    SaveData::SetStore(&store_);  // nothing stored: a first start
+    StartFromTitle();
+    ASSERT_FALSE(HasFatalFailure());
+    WaitForMap(SaveData::Instance().nowMapNumber);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* tutorial = game_->FindObjectOfType<TutorialPanel>();
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_TRUE(game_->RunUntil([&] { return tutorial->panelBgButton->Pressable(); }, 3));
+    const RectF card = ComputeUiFrame(tutorial->panelBgButton->Object()).Rect();
+    game_->Tap(card.x + card.w / 2, card.y + card.h / 2);
+    game_->RunSeconds(0.5);
+    ASSERT_EQ(game_->FindObjectOfType<TutorialPanel>(), nullptr);
+
+    const Vec2 start = HeroObj().WorldPosition();
+    const Vec2 p = Touch().mainCamera->WorldToCanvas(start + Vec2{2, 0});
+    game_->Press(p.x, p.y);
+    game_->RunFrames(c.heldFrames);
+    game_->Release(p.x, p.y);
+    game_->RunSeconds(2);
+    EXPECT_GT(HeroObj().WorldPosition().x, start.x + 1.5f);
+  }
 }
 
 }  // namespace

@@ -171,9 +171,9 @@ void WalkTicker::Update() {
   }
 }
 
-void FieldTouchSurface::OnPointerDown(const PointerEvent&) { TouchPoint::SetHeroMoveEnable(true); }
+void FieldTouchSurface::OnPointerDown(const PointerEvent&) { TouchPoint::PressField(); }
 void FieldTouchSurface::OnPointerUp(const PointerEvent&) { TouchPoint::SetHeroMoveEnable(false); }
-void FieldTouchSurface::OnPointerCancel() { TouchPoint::SetHeroMoveEnable(false); }
-void FieldTouchSurface::OnDisable() { TouchPoint::SetHeroMoveEnable(false); }
+void FieldTouchSurface::OnPointerCancel() { TouchPoint::CancelFieldPress(); }
+void FieldTouchSurface::OnDisable() { TouchPoint::CancelFieldPress(); }
 
 }  // namespace orv

@@ -104,7 +104,8 @@ class WalkTicker : public Component {
   double elapsed_ = 0;
 };
 
-// The field's touch surface: steering is on while the finger that went down on it stays down.
+// The field's touch surface: steering is on while the finger that went down on it stays down, and
+// a press always sets a target, even one released before the frame ends.
 class FieldTouchSurface : public Component, public UiPointerHandler {
  public:
   void OnPointerDown(const PointerEvent& e) override;

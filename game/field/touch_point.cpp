@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/world/world.h"
@@ -81,7 +82,8 @@ void TouchPoint::FixedUpdate() {
 
 void TouchPoint::LateUpdate() {
   const PointerState& pointer = GetEngine().Pointer();
-  if (!isHeroMoveEnable || !pointer.down || !mainCamera) return;
+  const bool pressed = std::exchange(isFieldPressed, false);
+  if (!mainCamera || !(pressed || (isHeroMoveEnable && pointer.down))) return;
   vec = mainCamera->ScreenToWorld(pointer.position);
   if (nextPoint) {
     nextPoint->SetWorldPosition(vec);

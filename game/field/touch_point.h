@@ -26,6 +26,9 @@ int FacingForAim(float u);
 class TouchPoint : public Component {
  public:
   static inline bool isHeroMoveEnable = false;
+  // A press on the field not yet taken as a target: a quick tap goes down and up before the
+  // frame's LateUpdate, when the finger is no longer down.
+  static inline bool isFieldPressed = false;
 
   // ---- set up with the scene ----
   Ref<OrthoCamera> mainCamera;
@@ -46,6 +49,8 @@ class TouchPoint : public Component {
   void SetHeroImage();
   void SetCameraPosition();
   static void SetHeroMoveEnable(bool b) { isHeroMoveEnable = b; }
+  static void PressField() { isHeroMoveEnable = isFieldPressed = true; }
+  static void CancelFieldPress() { isHeroMoveEnable = isFieldPressed = false; }
   void DefaultNextPoint();
   Sequence EmuDefaultPoint();
   void Changer();

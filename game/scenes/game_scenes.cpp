@@ -63,6 +63,7 @@ void ResetRunState() {
   TaisenMaster::forcedFirstOpponent = 0;
   GameMaster::s_StartPointNumber = 0;
   TouchPoint::isHeroMoveEnable = false;
+  TouchPoint::isFieldPressed = false;
   BossObject::nowBattleBossObject = nullptr;
   Ability::totalAbilityList = {};
   ComfortOptions::ResetInMemory();
