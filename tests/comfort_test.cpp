@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "engine/core/tween.h"
@@ -12,6 +13,7 @@
 #include "game/battle/main_panel.h"
 #include "game/battle/skill_master.h"
 #include "game/core/record_transfer.h"
+#include "game/ads/douga_panel.h"
 #include "game/ui/auto_save.h"
 #include "game/ui/comfort_options.h"
 #include "game/ui/dialog_panel.h"
@@ -195,6 +197,38 @@ TEST_F(ComfortTest, EscapeClosesAPopupOverADialogFirst) {
   EXPECT_TRUE(Dialogs().IsOpen()) << "the profile under the records stays";
   Press(orv::Key::Escape);
   EXPECT_FALSE(Dialogs().IsOpen());
+}
+
+// Esc leaves what a close button or the dim behind it would, once its opening lock is over.
+TEST_F(ComfortTest, EscapeClosesTheVideoOfferAndTheVersusEntryAsTheirOwnCloseDoes) {
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    std::function<bool()> shown;
+  };
+  const std::vector<Case> cases = {
+      {"video offer",
+       [&] {
+         Header::s_header->dougaButton->SetActive(true);  // shown once a video is ready
+         game_->RunFrames(1);
+         Tap("CommonCanvas/Header/HeaderUI/DougaButton");
+       },
+       [&] { return game_->engine().FindObjectOfType<DougaPanel>() != nullptr; }},
+      {"versus entry", [&] { Tap("CommonCanvas/Header/HeaderUI/TaisenButton"); },
+       [&] { return Dialogs().IsOpen() && Dialogs().taisenKakuninPanel->Object().ActiveSelf(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Boot([](SaveData& r) { r.isTaisenEnableBoolInt = 1; });
+    ASSERT_FALSE(HasFatalFailure());
+    c.open();
+    game_->RunSeconds(1.5);
+    ASSERT_TRUE(c.shown());
+    Press(orv::Key::Escape);
+    game_->RunSeconds(0.4);
+    EXPECT_FALSE(c.shown());
+    EXPECT_FALSE(Dialogs().IsOpen());
+  }
 }
 
 TEST_F(ComfortTest, KeysDoNothingWhileANameIsTyped) {

@@ -5,6 +5,7 @@
 #include "engine/ui/ui_canvas.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_widgets.h"
+#include "game/ads/douga_panel.h"
 #include "game/battle/battle_widgets.h"
 #include "game/battle/skill_master.h"
 #include "game/collections/boss_kakera.h"
@@ -144,7 +145,8 @@ bool KeyboardControls::CloseTop() {
       GameObject& popup = **it;
       if (&popup == &Object() || !popup.ActiveSelf() || popup.IsDestroying()) continue;
       if (ClosePopup<TutorialPanel>(popup) || ClosePopup<SoubiGetPrefab>(popup) ||
-          ClosePopup<AvatarGetPrefab>(popup) || ClosePopup<JissekiPrefab>(popup) || ClosePopup<BossStatusPrefab>(popup))
+          ClosePopup<AvatarGetPrefab>(popup) || ClosePopup<JissekiPrefab>(popup) || ClosePopup<BossStatusPrefab>(popup) ||
+          ClosePopup<DougaPanel>(popup))
         return true;
     }
   }
