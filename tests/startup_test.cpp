@@ -24,6 +24,7 @@
 #include "game/core/master_table.h"
 #include "game/core/preference_store.h"
 #include "game/core/save_data.h"
+#include "game/core/test_record.h"
 #include "game/core/text_resources.h"
 #include "game/online/backend_master.h"
 #include "game/online/ranking_panel.h"
@@ -185,14 +186,8 @@ TEST_F(StartupTest, TheTitleSaysWhenTheStoredRecordCouldNotBeRead) {
 // used (the title says so), out-of-range numbers are clamped, and start-up stays quick.
 TEST_F(StartupTest, NoStoredRecordStopsTheGameFromStarting) {
   SaveData goodRecord;
-  goodRecord.firstGameSceneBoolInt = 1;
+  FillElementRecords(goodRecord);
   goodRecord.tutorialBoolIntList.fill(1);
-  for (auto& e : goodRecord.friendDataList) e.emplace();
-  for (auto& e : goodRecord.skillDataList) e.emplace();
-  for (auto& e : goodRecord.soubiDataList) e.emplace();
-  for (auto& e : goodRecord.hihouDataList) e.emplace();
-  for (auto& e : goodRecord.bossKakeraList) e.emplace();
-  for (auto& e : goodRecord.areaBossKakeraList) e.emplace();
   goodRecord.crystal = 77;
   const std::string good = goodRecord.ToJson();
   // The good record with one member's value replaced by `value` (the text as stored).

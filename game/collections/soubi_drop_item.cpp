@@ -1,7 +1,10 @@
 #include "game/collections/soubi_drop_item.h"
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
 
+#include "engine/core/data_json.h"
 #include "engine/core/engine.h"
 #include "engine/world/world.h"
 #include "game/battle/hero.h"
@@ -50,13 +53,12 @@ void SoubiDropItem::GetItem() {
 }
 
 void InstallSoubiDropItems(Engine& engine) {
-  const nlohmann::json data = nlohmann::json::parse(engine.GetResources().LoadText("Data/soubi_items"));
   Resources& res = engine.GetResources();
-  auto sprite = [&](const char* key) {
-    const std::string path = data.at(key).get<std::string>();
-    return res.HasSprite(path) ? res.LoadSprite(path) : Sprite{};
-  };
-  const Sprite lying = sprite("lyingSprite"), taken = sprite("takenSprite");
+  const auto [lyingPath, takenPath] = ReadDataJson(res, "Data/soubi_items", [](const nlohmann::json& data) {
+    return std::pair{data.at("lyingSprite").get<std::string>(), data.at("takenSprite").get<std::string>()};
+  });
+  auto sprite = [&](const std::string& path) { return res.HasSprite(path) ? res.LoadSprite(path) : Sprite{}; };
+  const Sprite lying = sprite(lyingPath), taken = sprite(takenPath);
   InstallFieldItemHooks(engine).soubiDropItem = [lying, taken](GameObject& item, int number) {
     auto& drop = item.AddComponent<SoubiDropItem>();
     drop.dropSoubiNumber = number;

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/field/field_map.h"
+
 namespace orv {
 namespace {
 
@@ -38,7 +40,8 @@ struct Grid {
     if (r < 0 || r >= static_cast<int>(rows.size()) || c < 0 || c >= static_cast<int>(rows[static_cast<std::size_t>(r)].size()))
       return true;
     const char k = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-    return k == '#' || k == '~' || k == 'W' || blocked.count(t) > 0;
+    const TileKind* kind = FindTileKind(k);
+    return !kind || kind->solid || blocked.count(t) > 0;
   }
   // Tiles reachable from `from`; with `diagonal` also through corners (generous, so a wall that
   // holds here holds for a round body too).

@@ -22,12 +22,6 @@ namespace {
 // Sorting: ground tiles, then the marker on the ground, then standing things, the hero on top.
 constexpr int kGroundOrder = 0, kMarkerOrder = 1, kObjectOrder = 5, kHeroOrder = 10;
 
-// Tile characters of the map rows and their frames in `Tile/<theme>`.
-struct TileKind {
-  char c;
-  int frame;
-  bool solid;
-};
 constexpr TileKind kTiles[] = {
     {'.', 0, false}, {',', 1, false}, {'=', 2, false}, {'#', 3, true},
     {'~', 4, true},  {'*', 5, false}, {'W', 6, true},  {'F', 7, false},
@@ -105,6 +99,12 @@ FieldItemHooks& InstallFieldItemHooks(Engine& engine) {
   FieldItemHooks& hooks = obj.AddComponent<FieldItemHooksHost>().hooks;
   engine.SetService<FieldItemHooks>(&hooks);
   return hooks;
+}
+
+const TileKind* FindTileKind(char c) {
+  for (const TileKind& k : kTiles)
+    if (k.c == c) return &k;
+  return nullptr;
 }
 
 Vec2 TileToWorld(int col, int row, int cols, int rows) {
@@ -202,9 +202,7 @@ void BuildFieldMap(Engine& engine, int mapNumber) {
     for (int r = 0; r < grid.rows; ++r) {
       const std::string line = tileRows.at(static_cast<std::size_t>(r)).get<std::string>();
       for (int c = 0; c < static_cast<int>(line.size()); ++c) {
-        const TileKind* kind = nullptr;
-        for (const TileKind& k : kTiles)
-          if (k.c == line[static_cast<std::size_t>(c)]) kind = &k;
+        const TileKind* kind = FindTileKind(line[static_cast<std::size_t>(c)]);
         if (!kind) throw std::runtime_error(mapPath + ": unknown tile '" +
                                             std::string(1, line[static_cast<std::size_t>(c)]) + "' in row " +
                                             std::to_string(r));

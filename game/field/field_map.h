@@ -23,6 +23,15 @@ struct FieldItemHooks {
 // The run's hooks (engine service on the persistent object "FieldItemHooks"), made on first use.
 FieldItemHooks& InstallFieldItemHooks(Engine& engine);
 
+// A tile character of the map rows ('.', '#', '~' …): its frame in `Tile/<theme>` and whether it
+// stops the hero. Null for a character that is not a tile.
+struct TileKind {
+  char c;
+  int frame;
+  bool solid;
+};
+const TileKind* FindTileKind(char c);
+
 // Tile (column, row) of a map grid with `cols` x `rows` tiles to its centre in world units
 // (the map's centre at the origin, y up).
 Vec2 TileToWorld(int col, int row, int cols, int rows);

@@ -33,17 +33,6 @@ namespace {
 constexpr int kGroundOrder = 0, kObjectOrder = 5;
 constexpr int kTaisenTutorial = 7;
 
-// Tile characters as on the field maps: frame in `Tile/<theme>`, solid or not.
-struct TileKind {
-  char c;
-  int frame;
-  bool solid;
-};
-constexpr TileKind kTiles[] = {
-    {'.', 0, false}, {',', 1, false}, {'=', 2, false}, {'#', 3, true},
-    {'~', 4, true},  {'*', 5, false}, {'W', 6, true},  {'F', 7, false},
-};
-
 std::size_t Lang() {
   const int l = CommonCanvas::LOCALIZE_NUMBER;
   return l >= 0 && l < 4 ? static_cast<std::size_t>(l) : 1;
@@ -229,9 +218,7 @@ void BuildTaisenScene(Engine& engine) {
     for (int r = 0; r < rows; ++r) {
       const std::string line = tileRows.at(static_cast<std::size_t>(r)).get<std::string>();
       for (int c = 0; c < static_cast<int>(line.size()); ++c) {
-        const TileKind* kind = nullptr;
-        for (const TileKind& k : kTiles)
-          if (k.c == line[static_cast<std::size_t>(c)]) kind = &k;
+        const TileKind* kind = FindTileKind(line[static_cast<std::size_t>(c)]);
         if (!kind) throw std::runtime_error(std::string(kTaisenData) + ": unknown tile '" + std::string(1, line[static_cast<std::size_t>(c)]) +
                                             "' in row " + std::to_string(r));
         GameObject& tile = Placed(engine, "Tile", TileToWorld(c, r, cols, rows), &ground);

@@ -71,15 +71,17 @@ void ResetRunState() {
 
 // Keys, the key list, the timed save and the calm-mode tunables.
 void BuildComfort(Engine& engine, LayoutRefs& ui, CommonCanvas& canvas) {
-  const nlohmann::json data = nlohmann::json::parse(engine.GetResources().LoadText("Data/comfort"));
-  ComfortOptions::calmPopInFactor = data.at("calmPopInFactor").get<float>();
+  const float autosaveSeconds = ReadDataJson(engine.GetResources(), "Data/comfort", [](const nlohmann::json& data) {
+    ComfortOptions::calmPopInFactor = data.at("calmPopInFactor").get<float>();
+    return data.at("autosaveSeconds").get<float>();
+  });
   KeyboardControls& keys = BuildKeyboardControls(engine, ui.Object("KeyHelp"));
   keys.battleTap = ui.Object("MainPanel").GetComponentInChildren<TapArea>(true);
   keys.taisenTap = ui.Object("TaisenPanel").GetComponentInChildren<TapArea>(true);
   keys.footer = canvas.footerPanel;
   keys.skillMenu = dynamic_cast<FooterMenu0*>(canvas.footerPanel->menuList[0]);
   keys.dialogs = canvas.dialogPanel;
-  ui.Root().AddComponent<AutoSave>().period = data.at("autosaveSeconds").get<float>();
+  ui.Root().AddComponent<AutoSave>().period = autosaveSeconds;
 }
 
 void BuildLoadScene(Engine& engine) {

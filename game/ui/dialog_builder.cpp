@@ -79,11 +79,12 @@ OptionPanel& BuildOptionPanel(Engine& engine, GameObject& host, DialogPanel& dia
   ui.Button("SavePanel/ReplaceButton", [&panel] { panel.PressReplace(); });
   ui.Button("SavePanel/Close", [&panel] { panel.CloseSavePanel(); });
   ui.Button("KeysButton", [&panel] { panel.PressKeysButton(); });
-  const nlohmann::json comfort = nlohmann::json::parse(engine.GetResources().LoadText("Data/comfort"));
-  panel.exportedText = ReadLocalizedText(comfort.at("texts").at("exported"));
-  panel.importAskText = ReadLocalizedText(comfort.at("texts").at("importAsk"));
-  panel.exportPreviewHead = comfort.at("exportPreviewHead").get<int>();
-  panel.exportPreviewTail = comfort.at("exportPreviewTail").get<int>();
+  ReadDataJson(engine.GetResources(), "Data/comfort", [&panel](const nlohmann::json& comfort) {
+    panel.exportedText = ReadLocalizedText(comfort.at("texts").at("exported"));
+    panel.importAskText = ReadLocalizedText(comfort.at("texts").at("importAsk"));
+    panel.exportPreviewHead = comfort.at("exportPreviewHead").get<int>();
+    panel.exportPreviewTail = comfort.at("exportPreviewTail").get<int>();
+  });
   return panel;
 }
 

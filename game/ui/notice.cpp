@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/data_json.h"
 #include "engine/core/engine.h"
 #include "engine/core/tween.h"
 #include "engine/ui/layout.h"
@@ -64,8 +65,9 @@ Notice& BuildNotice(Engine& engine, GameObject& parent) {
   notice.text = &ui.Get<UiText>("Box/Text");
   notice.showSeconds = ui.Number("showSeconds");
   notice.popSeconds = ui.Number("popSeconds");
-  const nlohmann::json data = nlohmann::json::parse(engine.GetResources().LoadText("Data/notices"));
-  for (const auto& [key, texts] : data.items()) notice.messages[key] = ReadLocalizedText(texts);
+  ReadDataJson(engine.GetResources(), "Data/notices", [&notice](const nlohmann::json& data) {
+    for (const auto& [key, texts] : data.items()) notice.messages[key] = ReadLocalizedText(texts);
+  });
   notice.box->SetActive(false);
   return notice;
 }

@@ -147,14 +147,14 @@ struct FieldGrid {
 
   bool Solid(int c, int r) const {
     if (c < 0 || r < 0 || c >= cols || r >= rows) return true;
-    const char t = tiles[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-    return t == '#' || t == '~' || t == 'W';
+    const TileKind* kind = FindTileKind(tiles[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+    return !kind || kind->solid;
   }
 };
 
 FieldGrid LoadGrid(Engine& engine, const std::string& scene) {
   FieldGrid g;
-  const nlohmann::json j = nlohmann::json::parse(engine.GetResources().LoadText("Data/Field/" + scene));
+  const nlohmann::json j = engine.GetResources().LoadJson("Data/Field/" + scene);
   for (const auto& row : j.at("tiles")) g.tiles.push_back(row.get<std::string>());
   g.rows = static_cast<int>(g.tiles.size());
   g.cols = g.rows ? static_cast<int>(g.tiles[0].size()) : 0;
