@@ -175,8 +175,7 @@ TEST_F(VersusReachTest, ArrivingOnTheOpeningMapUnlocksVersusAndSaysSo) {
   WalkToMap1();
   EXPECT_EQ(SaveData::Instance().isTaisenEnableBoolInt, 1);
   EXPECT_TRUE(game_->Get(kRankingButton).ActiveSelf());
-  EXPECT_TRUE(Button(kVersusButton).Pressable());
-  EXPECT_FALSE(game_->Get(std::string(kVersusButton) + "/Lock").ActiveSelf());
+  EXPECT_TRUE(Button(kVersusButton).Pressable());  // a press now opens the entry, not the locked hint
   // The versus page first; the notice once it is closed, so the page does not hide it.
   EXPECT_NE(game_->FindObjectOfType<TutorialPanel>(), nullptr) << "the versus tutorial";
   EXPECT_FALSE(TheNotice().IsShown());

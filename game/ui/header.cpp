@@ -210,7 +210,6 @@ void Header::PressTaisenButton() {
 
 void Header::SetTaisenEnabled(bool enabled) {
   Show(rankingButton, enabled);
-  Show(taisenLock, !enabled);
   if (taisenButton) taisenButton->SetPressable(enabled);
 }
 
@@ -267,8 +266,7 @@ Header& BuildHeader(Engine& engine, GameObject& parent) {
   header.bossLoseButton = &ui.Object("BossLoseButton");
   header.bossBattleButton = &ui.Object("BossBattleButton");
   header.taisenButton = &ui.Button("TaisenButton", [&header] { header.PressTaisenButton(); });
-  header.taisenLock = &ui.Object("TaisenButton/Lock");
-  ui.Button("TaisenButton/Lock", [&header] { header.PressTaisenLock(); });
+  header.taisenButton->onBlockedClick = [&header] { header.PressTaisenLock(); };
   ui.Button("RankingButton", [&header] { header.PressRankingButton(); });
   ui.Button("GoldGetButton", [&header] { header.PressHouchiGoldButton(); });
   ui.Button("DougaButton", [&header] { header.PressDougaButton(); });

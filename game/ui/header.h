@@ -33,8 +33,6 @@ class Header : public Component {
   GameObject* dougaButton = nullptr;       // shown while a video is offered
   GameObject* rankingButton = nullptr;
   UiButton* taisenButton = nullptr;
-  // Over the versus button while versus is locked: its press says what unlocks it.
-  GameObject* taisenLock = nullptr;
 
   GameObject* enemyHpBar = nullptr;  // drawn by its horizontal scale 0 to 1
   GameObject* timeBar = nullptr;     // drawn by its horizontal scale
@@ -79,7 +77,7 @@ class Header : public Component {
 
   void PressTaisenButton();
   void PressTaisenLock();
-  // Versus unlocked or not: the versus button pressable, the ranking shown, the lock's hint off.
+  // Versus unlocked or not: the versus button pressable and the ranking shown.
   void SetTaisenEnabled(bool enabled);
   void PressRankingButton();
   // The versus base: no versus entry from there; back on a map it is pressable again.
