@@ -87,17 +87,11 @@ class DamageWindow {
     newestStart_ = now;
     filled_ = std::min(filled_ + 1, kBuckets);
   }
-  // log10 of the damage per second over the newest `n` buckets.
-  double Dps(double now, std::size_t n) const {
-    const std::size_t full = std::min(n - 1, filled_);
-    const double seconds = std::max(1.0, now - newestStart_ + kBucketSeconds * static_cast<double>(full));
-    return Sum10(Sum(taps_, n), Sum(allies_, n)) - std::log10(seconds);
-  }
-  // log10 of the damage per second of taps (or allies) alone over the newest `n` buckets.
+  // log10 of the damage per second over the newest `n` buckets, of everything or of taps (allies)
+  // alone.
+  double Dps(double now, std::size_t n) const { return Sum10(Sum(taps_, n), Sum(allies_, n)) - Log10Seconds(now, n); }
   double DpsOf(bool byTap, double now, std::size_t n) const {
-    const std::size_t full = std::min(n - 1, filled_);
-    const double seconds = std::max(1.0, now - newestStart_ + kBucketSeconds * static_cast<double>(full));
-    return Sum(byTap ? taps_ : allies_, n) - std::log10(seconds);
+    return Sum(byTap ? taps_ : allies_, n) - Log10Seconds(now, n);
   }
   double TapShare(std::size_t n) const {
     const double taps = Sum(taps_, n), total = Sum10(taps, Sum(allies_, n));
@@ -106,6 +100,11 @@ class DamageWindow {
 
  private:
   static constexpr double kNone = -std::numeric_limits<double>::infinity();
+  // log10 of the seconds the newest `n` buckets cover so far.
+  double Log10Seconds(double now, std::size_t n) const {
+    const std::size_t full = std::min(n - 1, filled_);
+    return std::log10(std::max(1.0, now - newestStart_ + kBucketSeconds * static_cast<double>(full)));
+  }
   static double Sum(const std::array<double, kBuckets>& b, std::size_t n) {
     double s = kNone;
     for (std::size_t i = 0; i < n && i < kBuckets; ++i) s = Sum10(s, b[i]);
@@ -460,7 +459,6 @@ class Bot {
       lastTensei_ = r.preStageCount;
       Log("reincarnation");
       std::fill(clearLogged_.begin(), clearLogged_.end(), false);
-      mapEnteredAtRun_ = Now();
     }
 
     if (boss && !area && Canvas()->mainPanel) bossHpLog10_ = Log10(Canvas()->mainPanel->maxD);
@@ -549,9 +547,7 @@ class Bot {
     CommonCanvas* canvas = Canvas();
     if (!canvas->footerPanel || canvas->dialogPanel->IsOpen()) return;
     const bool tensei = Record().bossWinList[3] != 0 && Now() - lastProgress_ >= kStallSeconds;
-    int owned = 0;
-    for (const auto& e : Record().soubiDataList) owned += e ? e->level : 0;
-    if (!AnythingAffordable() && !SkillReady() && !tensei && owned == equipmentSeen_) return;
+    if (!AnythingAffordable() && !SkillReady() && !tensei && OwnedEquipment() == equipmentSeen_) return;
     Characters& ch = *canvas->characters;
     const double tapRate = o_.tapsPerSecond;
     OpenMenu(0);
@@ -644,11 +640,16 @@ class Bot {
     }
   }
 
+  static int OwnedEquipment() {
+    int owned = 0;
+    for (const auto& e : Record().soubiDataList) owned += e ? e->level : 0;
+    return owned;
+  }
+
   // After new equipment: the open slots hold the most valuable pieces owned.
   void WearBestEquipment() {
     const SaveData& r = Record();
-    int owned = 0;
-    for (const auto& e : r.soubiDataList) owned += e ? e->level : 0;
+    const int owned = OwnedEquipment();
     if (owned == equipmentSeen_) return;
     equipmentSeen_ = owned;
     CommonCanvas* canvas = Canvas();
@@ -936,7 +937,7 @@ class Bot {
   RunResult result_;
   double startTime_ = 0;
   double lastTap_ = 0, nextShop_ = 0, lostAt_ = -1e9, lostArea_ = -1e9, lastSteer_ = -1e9;
-  double lastProgress_ = 0, walkStarted_ = 0, mapEnteredAtRun_ = 0;
+  double lastProgress_ = 0, walkStarted_ = 0;
   long taps_ = 0, skillUses_ = 0;
   int equipmentSeen_ = 0;
   DamageWindow damage_;

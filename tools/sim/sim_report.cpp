@@ -20,17 +20,17 @@ std::string Num(double v, int digits = 3) {
   return buf;
 }
 
-// Minute of the first event of `kind` on `map` in reincarnation `run` (0: the first run).
-std::optional<double> FirstAt(const RunResult& r, const std::string& kind, int map, int tensei) {
+// The first event of `kind` on `map` (any map when negative) after `tensei` reincarnations (0: the
+// first run), or null; FirstAt gives its minute.
+const SimEvent* FirstEvent(const RunResult& r, const std::string& kind, int map, int tensei) {
   for (const SimEvent& e : r.events)
-    if (e.kind == kind && e.reincarnations == tensei && (map < 0 || e.map == map)) return e.minute;
-  return std::nullopt;
+    if (e.kind == kind && e.reincarnations == tensei && (map < 0 || e.map == map)) return &e;
+  return nullptr;
 }
 
-std::optional<const SimEvent*> FirstEvent(const RunResult& r, const std::string& kind, int map, int tensei) {
-  for (const SimEvent& e : r.events)
-    if (e.kind == kind && e.reincarnations == tensei && e.map == map) return &e;
-  return std::nullopt;
+std::optional<double> FirstAt(const RunResult& r, const std::string& kind, int map, int tensei) {
+  const SimEvent* e = FirstEvent(r, kind, map, tensei);
+  return e ? std::optional<double>(e->minute) : std::nullopt;
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ std::vector<Figure> BalanceFigures(const std::vector<RunResult>& runs) {
       [](const RunResult& r) { return FirstAt(r, "reincarnation", -1, 1); });
   add("tap share of map 3's damage (%)", "50-80", 37.5, 100,
       [](const RunResult& r) -> std::optional<double> {
-        if (auto e = FirstEvent(r, "map_clear", 3, 0)) return (*e)->mapTapShare * 100;
+        if (const SimEvent* e = FirstEvent(r, "map_clear", 3, 0)) return e->mapTapShare * 100;
         return std::nullopt;
       });
   add("second run / first run to the gate", "~0.5", 0.375, 0.625,
