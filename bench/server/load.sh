@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Load figures for orvane-server beside nginx serving a 1 KB file, in one run on one machine.
 #   bench/server/load.sh [build-dir] [players] [seconds]      (defaults: build/release 1000000 10)
-# The server and nginx are pinned to CPUs 0-1, wrk to 2-5. Players are written straight into a
+# The server and nginx are pinned to CPUs 0-1, wrk to 2-5 (SERVER_CPUS, WRK_CPUS move them). Players are written straight into a
 # fresh SQLite file. GROWTH=1 instead runs rank and opponent list at 10^4, 10^5 and 10^6 players.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -9,6 +9,8 @@ root="$(cd "$here/../.." && pwd)"
 build="${1:-$root/build/release}"
 players="${2:-1000000}"
 secs="${3:-10}"
+server_cpus="${SERVER_CPUS:-0,1}"
+wrk_cpus="${WRK_CPUS:-2-5}"
 server_bin="$build/server/orvane-server"
 [ -x "$server_bin" ] || { echo "build orvane-server first ($server_bin)" >&2; exit 1; }
 
@@ -31,7 +33,7 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 
 start_server() {  # db-file -> sets port
   port="$(free_port)"
-  taskset -c 0,1 "$server_bin" --port "$port" --db "sqlite:$1" --rate-limit 0 \
+  taskset -c "$server_cpus" "$server_bin" --port "$port" --db "sqlite:$1" --rate-limit 0 \
     --per-address-connections 0 --threads 4 --idle-timeout 30 --request-timeout 60 >/dev/null &
   server_pid=$!
   pids+=("$server_pid")
@@ -61,7 +63,7 @@ SQL
 write_wrk_scripts "$work" "$players"
 
 run_wrk() {  # connections url script -> "req/s p99ms errors"
-  taskset -c 2-5 wrk -t4 -c"$1" -d"${secs}s" --latency -s "$3" "$2" 2>/dev/null | awk '/^RESULT/ {print $2, $3, $4}'
+  taskset -c "$wrk_cpus" wrk -t4 -c"$1" -d"${secs}s" --latency -s "$3" "$2" 2>/dev/null | awk '/^RESULT/ {print $2, $3, $4}'
 }
 
 if [ "${GROWTH:-0}" = 1 ]; then
@@ -89,7 +91,7 @@ http { access_log off; keepalive_requests 1000000;
   uwsgi_temp_path $work/nginx; scgi_temp_path $work/nginx;
   server { listen 127.0.0.1:$nport; root $work/www; } }
 NGX
-taskset -c 0,1 "$nginx_bin" -c "$work/nginx/nginx.conf" -p "$work/nginx" 2>/dev/null &
+taskset -c "$server_cpus" "$nginx_bin" -c "$work/nginx/nginx.conf" -p "$work/nginx" 2>/dev/null &
 pids+=($!)
 sleep 0.5
 

@@ -3,6 +3,7 @@
 # settings), players seeded straight into it, two orvane-server processes sharing it (pinned to
 # CPUs 0-1), two wrk (CPUs 2-5) splitting the connections between them.
 #   bench/server/pg-load.sh [build-dir] [players] [seconds]    (defaults: build/release 1000000 10)
+# PG_CPUS, SERVER_CPUS, WRK1_CPUS, WRK2_CPUS move the pinning.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -29,7 +30,7 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 
 "${as_user[@]}" "$bin/initdb" -D "$tmp/data" -U orvane --auth=trust -E UTF8 --no-locale >/dev/null
 pgport="$(free_port)"
-"${as_user[@]}" taskset -c 6-9 "$bin/pg_ctl" -D "$tmp/data" -l "$tmp/server.log" -w -t 60 \
+"${as_user[@]}" taskset -c "${PG_CPUS:-6-9}" "$bin/pg_ctl" -D "$tmp/data" -l "$tmp/server.log" -w -t 60 \
   -o "-c listen_addresses=127.0.0.1 -p $pgport -k $tmp -c max_connections=200 -c shared_buffers=512MB -c max_wal_size=4GB" \
   start >/dev/null
 "$bin/createdb" -h 127.0.0.1 -p "$pgport" -U orvane orvane
@@ -37,7 +38,7 @@ db="postgresql://orvane@127.0.0.1:$pgport/orvane"
 
 start_server() {  # sets $port (not in a subshell: the cleanup must know the process)
   port="$(free_port)"
-  taskset -c 0,1 "$server_bin" --port "$port" --db "$db" --db-pool 16 --rate-limit 0 \
+  taskset -c "${SERVER_CPUS:-0,1}" "$server_bin" --port "$port" --db "$db" --db-pool 16 --rate-limit 0 \
     --per-address-connections 0 --threads 4 --idle-timeout 30 --request-timeout 60 >/dev/null &
   pids+=($!)
   for _ in $(seq 100); do curl -fs "http://127.0.0.1:$port/Orvane/myRanking_get.php?are=0" >/dev/null && break; sleep 0.1; done
@@ -68,8 +69,8 @@ write_wrk_scripts "$work" "$players"
 
 both() {  # connections path script: two wrk, half the connections each; total req/s, worse p99
   local c=$(( $1 / 2 ))
-  taskset -c 2,3 wrk -t2 -c"$c" -d"${secs}s" --latency -s "$3" "http://127.0.0.1:$p1$2" >"$tmp/w1" 2>/dev/null &
-  taskset -c 4,5 wrk -t2 -c"$c" -d"${secs}s" --latency -s "$3" "http://127.0.0.1:$p2$2" >"$tmp/w2" 2>/dev/null
+  taskset -c "${WRK1_CPUS:-2,3}" wrk -t2 -c"$c" -d"${secs}s" --latency -s "$3" "http://127.0.0.1:$p1$2" >"$tmp/w1" 2>/dev/null &
+  taskset -c "${WRK2_CPUS:-4,5}" wrk -t2 -c"$c" -d"${secs}s" --latency -s "$3" "http://127.0.0.1:$p2$2" >"$tmp/w2" 2>/dev/null
   wait $!
   sleep 0.2
   awk '/^RESULT/ {r += $2; if ($3 > p) p = $3; e += $4} END {printf "%.0f %.2f %d", r, p, e}' "$tmp/w1" "$tmp/w2"
