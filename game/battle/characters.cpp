@@ -36,6 +36,7 @@ void Characters::FriendDataInit() {
                              row.goldSet);
   }
   friendLevelUpContentList.assign(rows.size(), LevelUpContent{});
+  friendOffers_.assign(rows.size(), level_steps::KeptOffer{});
   atkTimerList.assign(rows.size(), 0.0f);
 }
 
@@ -48,17 +49,19 @@ void Characters::HeroInit() {
 
 void Characters::CheckHeroLevelUp() {
   const SaveData& record = SaveData::Instance();
-  heroLevelUpContent = level_steps::PriceLevelUp(record.heroLevel, heroDamageSet, heroGoldSet, record.goldSet,
-                                                 record.levelUpTani, HeroRates(record.preStageCount));
+  heroLevelUpContent = heroOffer_.Price(record.heroLevel, heroDamageSet, heroGoldSet, record.goldSet,
+                                       record.levelUpTani, HeroRates(record.preStageCount));
 }
 
 void Characters::CheckFriendLevelUp(int num) {
   const SaveData& record = SaveData::Instance();
   const FriendMaster& row = FriendRow(num);
   const int level = FriendRecord(num).friendLevel;
-  friendLevelUpContentList.at(static_cast<std::size_t>(num)) =
-      level_steps::PriceLevelUp(level, row.damageSet, row.goldSet, record.goldSet, record.levelUpTani,
-                                FriendRates(row.DamageUpRate, row.GoldUpRate, record.preStageCount));
+  const auto i = static_cast<std::size_t>(num);
+  if (friendOffers_.size() <= i) friendOffers_.resize(i + 1);
+  friendLevelUpContentList.at(i) =
+      friendOffers_[i].Price(level, row.damageSet, row.goldSet, record.goldSet, record.levelUpTani,
+                             FriendRates(row.DamageUpRate, row.GoldUpRate, record.preStageCount));
 }
 
 void Characters::HeroLevelUp() {

@@ -53,6 +53,9 @@ class Characters : public Component {
 
  private:
   static void RefreshGold();
+
+  level_steps::KeptOffer heroOffer_;
+  std::vector<level_steps::KeptOffer> friendOffers_;
 };
 
 template <class F>

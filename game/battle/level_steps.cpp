@@ -1,6 +1,8 @@
 #include "game/battle/level_steps.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -44,7 +46,7 @@ struct Century {
   bool ok = false;    // every factor positive and finite
 };
 
-Century CenturyOf(float rate, float baisu) {
+Century ComputeCentury(float rate, float baisu) {
   Century c;
   double lnProduct = 0, lnSum = -INFINITY;
   for (int i = 0; i < 100; ++i) {
@@ -57,6 +59,38 @@ Century CenturyOf(float rate, float baisu) {
   c.sum = lnSum / kLn1000;
   c.ok = true;
   return c;
+}
+
+// A century costs 300 logarithms and a pricing asks for the same two or three again and again.
+Century CenturyOf(float rate, float baisu) {
+  struct Entry {
+    std::uint32_t rate = 0, baisu = 0;
+    bool set = false;
+    Century century;
+  };
+  thread_local std::array<Entry, 8> kept{};
+  thread_local std::size_t next = 0;
+  const auto r = std::bit_cast<std::uint32_t>(rate), b = std::bit_cast<std::uint32_t>(baisu);
+  for (const Entry& e : kept)
+    if (e.set && e.rate == r && e.baisu == b) return e.century;
+  Entry& e = kept[next];
+  next = (next + 1) % kept.size();
+  e = {r, b, true, ComputeCentury(rate, baisu)};
+  return e.century;
+}
+
+bool SameBits(const DamageSet& a, const DamageSet& b) {
+  return std::bit_cast<std::uint32_t>(a.rate) == std::bit_cast<std::uint32_t>(b.rate) &&
+         std::bit_cast<std::uint32_t>(a.damage) == std::bit_cast<std::uint32_t>(b.damage);
+}
+
+// The big numbers compare exponents truncated toward zero, saturating at the int32 range; only
+// exponents inside it count as far apart here.
+constexpr float kTopRate = 2e9f;
+
+bool FarBelow(float total, float gold) {
+  if (!(total >= 0.0f && total < kTopRate && gold >= 0.0f && gold < kTopRate)) return false;
+  return std::trunc(total) <= std::trunc(gold) - 2.0f;
 }
 
 // Multiplies a value by `centuries` centuries of growth. Zero (or a spent value) stays as it is.
@@ -113,7 +147,10 @@ void ReplaySteps(int levels, StepRates rates, DamageSet& damage, DamageSet& gold
 }
 
 LevelUpContent PriceLevelUp(int level, const DamageSet& damage, const DamageSet& stepPrice,
-                            const DamageSet& gold, int levelUpTani, StepRates rates) {
+                            const DamageSet& gold, int levelUpTani, StepRates rates, GoldUse* use) {
+  // Whether more gold could have changed anything, and the compared total with the largest mantissa.
+  bool goldBound = false;
+  DamageSet largestTotal(0, 0);
   LevelUpContent c;
   c.levelCount = 0;
   c.totalNeedGold = DamageSet(0, 0);
@@ -137,7 +174,14 @@ LevelUpContent PriceLevelUp(int level, const DamageSet& damage, const DamageSet&
     ++c.levelCount;
     ++sinceJump;
     affordable = DamageCalcMaster::CalcBool(gold, c.totalNeedGold) && room > 0;
-    if (!affordable || c.levelCount >= levelUpTani) break;
+    if (use) {
+      if (!FarBelow(c.totalNeedGold.rate, gold.rate)) goldBound = true;
+      if (c.totalNeedGold.damage > largestTotal.damage) largestTotal = c.totalNeedGold;
+    }
+    if (!affordable || c.levelCount >= levelUpTani) {
+      goldBound = goldBound || !affordable;
+      break;
+    }
 
     // Deep pockets and the MAX size: skip whole centuries the gold surely covers, then walk the
     // last ones step by step as before.
@@ -147,11 +191,17 @@ LevelUpContent PriceLevelUp(int level, const DamageSet& damage, const DamageSet&
       const Century priceCentury = CenturyOf(rates.gold, BAISU_GOLD);
       if (!priceCentury.ok) continue;
       const double logGold = Log1000(gold), logSpent = Log1000(c.totalNeedGold);
-      if (!(logGold > logSpent)) continue;
+      if (!(logGold > logSpent)) {
+        goldBound = true;
+        continue;
+      }
       const double logBudget = logGold + std::log(-std::expm1((logSpent - logGold) * kLn1000)) / kLn1000;
       const double logPrice = Log1000(c.nowNeedGold);
-      double m = CenturiesWithin(logBudget, logPrice, priceCentury);
-      m = std::min(m, std::floor(static_cast<double>(levelUpTani - 1 - c.levelCount) / 100.0));
+      const double affordableCenturies = CenturiesWithin(logBudget, logPrice, priceCentury);
+      const double sizeCenturies = std::floor(static_cast<double>(levelUpTani - 1 - c.levelCount) / 100.0);
+      // A margin of one century: more gold must not tip a rounding the other way.
+      if (!(affordableCenturies >= sizeCenturies + 1)) goldBound = true;
+      const double m = std::min(affordableCenturies, sizeCenturies);
       if (m < 1) continue;
       c.totalNeedGold = FromLog1000(LogSum1000(logSpent, logPrice + priceCentury.sum + LogGeometric(priceCentury.growth, m)));
       Grow(c.nowNeedGold, priceCentury, m);
@@ -171,7 +221,36 @@ LevelUpContent PriceLevelUp(int level, const DamageSet& damage, const DamageSet&
     c.isEnableLevelUp = true;
     DamageCalcMaster::CalcInput(c.nowNeedGold, previousPrice);
   }
+  if (use) *use = {!goldBound && gold.damage > 0.0f, gold, largestTotal};
   return c;
+}
+
+bool SameOfferWith(const GoldUse& use, const DamageSet& gold) {
+  if (SameBits(use.gold, gold)) return true;
+  if (!use.sameWithMoreGold || !(gold.rate >= use.gold.rate) || !(gold.damage > 0.0f)) return false;
+  if (!(gold.rate < kTopRate) || std::trunc(gold.rate) < std::trunc(use.gold.rate)) return false;
+  // Every compared total stays two powers below, where only the mantissas meet; the jumps over
+  // whole centuries only get more room.
+  if (!(Log1000(gold) >= Log1000(use.gold))) return false;
+  return DamageCalcMaster::CalcBool(gold, use.largestTotal);
+}
+
+const LevelUpContent& KeptOffer::Price(int level, const DamageSet& damage, const DamageSet& stepPrice,
+                                       const DamageSet& gold, int levelUpTani, StepRates rates) {
+  const bool same = valid_ && level == level_ && levelUpTani == levelUpTani_ && SameBits(damage, damage_) &&
+                    SameBits(stepPrice, stepPrice_) &&
+                    std::bit_cast<std::uint32_t>(rates.damage) == std::bit_cast<std::uint32_t>(rates_.damage) &&
+                    std::bit_cast<std::uint32_t>(rates.gold) == std::bit_cast<std::uint32_t>(rates_.gold) &&
+                    SameOfferWith(use_, gold);
+  if (same) return offer_;
+  offer_ = PriceLevelUp(level, damage, stepPrice, gold, levelUpTani, rates, &use_);
+  valid_ = true;
+  level_ = level;
+  levelUpTani_ = levelUpTani;
+  damage_ = damage;
+  stepPrice_ = stepPrice;
+  rates_ = rates;
+  return offer_;
 }
 
 }  // namespace orv::level_steps

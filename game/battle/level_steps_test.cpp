@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -243,6 +245,73 @@ TEST(LevelSteps, ALevelNeverPassesTheTopOfTheIntRange) {
   const LevelUpContent all = PriceLevelUp(0, DamageSet(0, 9.1f), DamageSet(0, 50.1f), endless, 2147483647, rates);
   EXPECT_TRUE(all.isEnableLevelUp);
   EXPECT_GT(all.levelCount, 1000000);
+}
+
+// An offer as bits: a kept offer must be the very floats a fresh pricing gives.
+std::vector<std::uint32_t> Bits(const LevelUpContent& c) {
+  std::vector<std::uint32_t> out{static_cast<std::uint32_t>(c.levelCount), c.isEnableLevelUp ? 1u : 0u};
+  for (const DamageSet* d : {&c.totalNeedGold, &c.nowNeedGold, &c.totalAddDamage, &c.nowAddDamage}) {
+    out.push_back(std::bit_cast<std::uint32_t>(d->rate));
+    out.push_back(std::bit_cast<std::uint32_t>(d->damage));
+  }
+  return out;
+}
+
+TEST(LevelSteps, AKeptOfferIsAlwaysTheFreshPricing) {
+  const DamageSet endless(1e7f, 999);
+  for (const Fighter& f : kFighters) {
+    for (int level : {1, 100000}) {
+      for (int tani : {1, 11, 101, 100000}) {
+        SCOPED_TRACE(std::string(f.name) + " at level " + std::to_string(level) + ", size " + std::to_string(tani));
+        DamageSet d = f.damage, g = f.price;
+        ReplaySteps(level, f.rates, d, g);
+        const DamageSet full = PriceLevelUp(level, d, g, endless, tani, f.rates).totalNeedGold;
+        const auto powersAbove = [&](float powers, float mantissa) { return DamageSet(full.rate + powers, mantissa); };
+        // Gold that grows through every way an offer can end, then shrinks, then jumps about.
+        const DamageSet golds[] = {
+            DamageCalcMaster::CalcBairitu(full, -0.5f), full, DamageCalcMaster::CalcBairitu(full, 1e-6f),
+            DamageCalcMaster::CalcBairitu(full, 0.01f), powersAbove(1, 1), powersAbove(1, 999), powersAbove(2, 1),
+            powersAbove(2, 500), powersAbove(3, 1), endless, DamageSet(1e7f, 1000), DamageSet(1e7f + 1, 2),
+            DamageSet(1e7f, 0.0005f),  // far above in exponent, with a mantissa too small for any price
+            endless, powersAbove(2, 1), DamageCalcMaster::CalcBairitu(full, 0.01f), full, DamageSet(0, 0),
+            endless, DamageSet(1.5e9f, 3), DamageSet(2.2e9f, 3), endless,
+        };
+        KeptOffer kept;
+        for (const DamageSet& gold : golds) {
+          SCOPED_TRACE("gold " + std::to_string(gold.rate) + " / " + std::to_string(gold.damage));
+          EXPECT_EQ(Bits(kept.Price(level, d, g, gold, tani, f.rates)), Bits(PriceLevelUp(level, d, g, gold, tani, f.rates)));
+        }
+        // Any other input changed prices again, whatever the gold.
+        EXPECT_EQ(Bits(kept.Price(level + 1, d, g, endless, tani, f.rates)),
+                  Bits(PriceLevelUp(level + 1, d, g, endless, tani, f.rates)));
+        EXPECT_EQ(Bits(kept.Price(level + 1, d, g, endless, tani + 1, f.rates)),
+                  Bits(PriceLevelUp(level + 1, d, g, endless, tani + 1, f.rates)));
+        const DamageSet more = DamageCalcMaster::CalcBairitu(g, 0.5f);
+        EXPECT_EQ(Bits(kept.Price(level + 1, d, more, endless, tani + 1, f.rates)),
+                  Bits(PriceLevelUp(level + 1, d, more, endless, tani + 1, f.rates)));
+        EXPECT_EQ(Bits(kept.Price(level + 1, more, more, endless, tani + 1, HeroRates(7))),
+                  Bits(PriceLevelUp(level + 1, more, more, endless, tani + 1, HeroRates(7))));
+      }
+    }
+  }
+}
+
+TEST(LevelSteps, WithMoreGoldThanTheSizeCostsOnlyTheGoldsMantissaCounts) {
+  const StepRates rates = HeroRates(0);
+  DamageSet d(0, 9.1f), g(0, 50.1f);
+  ReplaySteps(100000, rates, d, g);
+  GoldUse use;
+  PriceLevelUp(100000, d, g, DamageSet(1e7f, 999), 100000, rates, &use);
+  EXPECT_TRUE(use.sameWithMoreGold);
+  EXPECT_TRUE(SameOfferWith(use, DamageSet(1e7f + 5, 1)));
+  EXPECT_FALSE(SameOfferWith(use, DamageSet(1e7f - 1, 999))) << "less gold is priced again";
+  EXPECT_FALSE(SameOfferWith(use, DamageSet(1e7f + 5, 1e-6f)));
+
+  // Gold that runs out before the size: any more gold could buy more.
+  const DamageSet some = PriceLevelUp(100000, d, g, DamageSet(1e7f, 999), 500, rates).totalNeedGold;
+  PriceLevelUp(100000, d, g, some, 100000, rates, &use);
+  EXPECT_FALSE(use.sameWithMoreGold);
+  EXPECT_FALSE(SameOfferWith(use, DamageCalcMaster::CalcBairitu(some, 0.01f)));
 }
 
 }  // namespace
