@@ -1,5 +1,7 @@
 #include "game/core/async_preference_store.h"
 
+#include <utility>
+
 namespace orv {
 
 AsyncPreferenceStore::AsyncPreferenceStore(PreferenceStore& inner) : inner_(inner), writer_([this] { Run(); }) {}
@@ -13,38 +15,67 @@ AsyncPreferenceStore::~AsyncPreferenceStore() {
   writer_.join();
 }
 
-const std::optional<std::string>* AsyncPreferenceStore::Find(std::string_view key) const {
-  for (const Changes* c : {&pending_, &queued_, &writing_})
-    if (auto it = c->find(key); it != c->end()) return &it->second;
+AsyncPreferenceStore::Slot& AsyncPreferenceStore::SlotFor(std::string_view key) {
+  auto it = slots_.find(key);
+  if (it == slots_.end()) it = slots_.emplace(std::string(key), Slot{}).first;
+  return it->second;
+}
+
+const AsyncPreferenceStore::Change* AsyncPreferenceStore::Find(std::string_view key) const {
+  const auto it = slots_.find(key);
+  if (it == slots_.end()) return nullptr;
+  for (const Change* c : {&it->second.pending, &it->second.queued, &it->second.writing})
+    if (c->kind != Change::Kind::None) return c;
   return nullptr;
 }
 
 std::optional<std::string> AsyncPreferenceStore::Get(std::string_view key) {
   {
     std::lock_guard lock(mutex_);
-    if (const std::optional<std::string>* v = Find(key)) return *v;
+    if (const Change* c = Find(key)) {
+      if (c->kind == Change::Kind::Delete) return std::nullopt;
+      return c->text;
+    }
   }
   // Not in any change: only a later Flush from this thread could change the stored text.
   std::lock_guard inner(innerMutex_);
   return inner_.Get(key);
 }
 
+bool AsyncPreferenceStore::Holds(std::string_view key, std::string_view text) {
+  {
+    std::lock_guard lock(mutex_);
+    if (const Change* c = Find(key)) return c->kind == Change::Kind::Set && c->text == text;
+  }
+  std::lock_guard inner(innerMutex_);
+  return inner_.Holds(key, text);
+}
+
 void AsyncPreferenceStore::Set(std::string_view key, std::string_view value) {
   std::lock_guard lock(mutex_);
-  pending_.insert_or_assign(std::string(key), std::string(value));
+  Change& c = SlotFor(key).pending;
+  c.kind = Change::Kind::Set;
+  c.text.assign(value);
 }
 
 void AsyncPreferenceStore::Delete(std::string_view key) {
   std::lock_guard lock(mutex_);
-  pending_.insert_or_assign(std::string(key), std::nullopt);
+  Change& c = SlotFor(key).pending;
+  c.kind = Change::Kind::Delete;
+  c.text.clear();
 }
 
 bool AsyncPreferenceStore::Flush() {
   bool ok;
   {
     std::lock_guard lock(mutex_);
-    for (auto& [key, value] : pending_) queued_.insert_or_assign(key, std::move(value));
-    pending_.clear();
+    for (auto& [key, slot] : slots_) {
+      if (slot.pending.kind == Change::Kind::None) continue;
+      if (slot.queued.kind == Change::Kind::None) ++queued_;
+      // A handed-over text the writer has not reached yet is replaced; its string is kept.
+      std::swap(slot.queued, slot.pending);
+      slot.pending.kind = Change::Kind::None;
+    }
     ok = !lastFailed_;
     lastFailed_ = false;
   }
@@ -54,7 +85,7 @@ bool AsyncPreferenceStore::Flush() {
 
 void AsyncPreferenceStore::Drain() {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return queued_.empty() && !busy_; });
+  idle_.wait(lock, [this] { return queued_ == 0 && !busy_; });
 }
 
 std::optional<std::string> AsyncPreferenceStore::GetBackup(std::string_view key) {
@@ -72,30 +103,38 @@ std::optional<std::string> AsyncPreferenceStore::Quarantine(std::string_view key
 void AsyncPreferenceStore::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return stop_ || !queued_.empty(); });
-    if (queued_.empty()) break;  // stopping with nothing left to write
-    writing_.swap(queued_);
+    wake_.wait(lock, [this] { return stop_ || queued_ > 0; });
+    if (queued_ == 0) break;  // stopping with nothing left to write
+    writing_.clear();
+    for (auto& [key, slot] : slots_) {
+      if (slot.queued.kind == Change::Kind::None) continue;
+      std::swap(slot.writing, slot.queued);
+      slot.queued.kind = Change::Kind::None;
+      writing_.emplace_back(&key, &slot);
+    }
+    queued_ = 0;
     busy_ = true;
     lock.unlock();
     bool ok;
     {
+      // Only this thread changes a slot's `writing`, and only under mutex_; reading it here is safe.
       std::lock_guard inner(innerMutex_);
-      for (const auto& [key, value] : writing_) {
-        if (value)
-          inner_.Set(key, *value);
+      for (const auto& [key, slot] : writing_) {
+        if (slot->writing.kind == Change::Kind::Set)
+          inner_.Set(*key, slot->writing.text);
         else
-          inner_.Delete(key);
+          inner_.Delete(*key);
       }
       ok = inner_.Flush();
     }
     lock.lock();
-    if (!ok) {
+    for (const auto& [key, slot] : writing_) {
       // Back to pending unless something newer is already there; the next Flush retries.
-      lastFailed_ = true;
-      for (auto& [key, value] : writing_)
-        if (!pending_.contains(key) && !queued_.contains(key)) pending_.emplace(key, std::move(value));
+      if (!ok && slot->pending.kind == Change::Kind::None && slot->queued.kind == Change::Kind::None)
+        std::swap(slot->pending, slot->writing);
+      slot->writing.kind = Change::Kind::None;
     }
-    writing_.clear();
+    if (!ok) lastFailed_ = true;
     busy_ = false;
     idle_.notify_all();
   }

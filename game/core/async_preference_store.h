@@ -9,13 +9,19 @@
 // so the next Flush hands them over again, and that Flush returns false to say the last one failed.
 //
 // GetBackup and Quarantine are start-up work (reading a damaged record): they wait for the writer.
+//
+// Each key's texts pass through three kept strings (not handed over, handed over, being written)
+// that swap places instead of being copied or freed: once each has held a text of the record's
+// size, saving the same key again makes no allocation on the game thread.
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "game/core/preference_store.h"
 
@@ -30,6 +36,7 @@ class AsyncPreferenceStore : public PreferenceStore {
   AsyncPreferenceStore& operator=(const AsyncPreferenceStore&) = delete;
 
   std::optional<std::string> Get(std::string_view key) override;
+  bool Holds(std::string_view key, std::string_view text) override;
   void Set(std::string_view key, std::string_view value) override;
   void Delete(std::string_view key) override;
   bool Flush() override;
@@ -40,16 +47,27 @@ class AsyncPreferenceStore : public PreferenceStore {
   void Drain();
 
  private:
-  using Changes = std::map<std::string, std::optional<std::string>, std::less<>>;
+  struct Change {
+    enum class Kind : std::uint8_t { None, Set, Delete };
+    Kind kind = Kind::None;
+    std::string text;  // keeps its room while empty
+  };
+  struct Slot {
+    Change pending, queued, writing;  // newest first: not yet handed over, handed over, being written
+  };
   void Run();
-  // Newest first: not yet handed over, handed over, being written.
-  const std::optional<std::string>* Find(std::string_view key) const;
+  Slot& SlotFor(std::string_view key);
+  // The newest change of the key, or nothing.
+  const Change* Find(std::string_view key) const;
 
   PreferenceStore& inner_;
   std::mutex innerMutex_;  // the wrapped store is touched by one thread at a time
   std::mutex mutex_;       // everything below
   std::condition_variable wake_, idle_;
-  Changes pending_, queued_, writing_;
+  // Slots are never removed, so the writer can hold on to them while the game thread adds keys.
+  std::map<std::string, Slot, std::less<>> slots_;
+  int queued_ = 0;  // slots with a handed-over change
+  std::vector<std::pair<const std::string*, Slot*>> writing_;  // the writer's batch, kept for its room
   bool busy_ = false;
   bool lastFailed_ = false;
   bool stop_ = false;

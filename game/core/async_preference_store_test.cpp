@@ -78,6 +78,37 @@ TEST(AsyncPreferenceStore, TheNewestTextWinsGetSeesItAtOnceAndClosingWaitsForThe
   EXPECT_THAT(inner.Flushed("k"), Optional(std::string("3")));
 }
 
+// The auto save asks whether the record changed before saving it: the answer is the newest text,
+// wherever it is on its way to the file.
+TEST(AsyncPreferenceStore, HoldsAnswersForTheNewestTextAtEveryStage) {
+  GatedStore inner;
+  inner.Set("k", "stored");
+  inner.MemoryPreferenceStore::Flush();
+  AsyncPreferenceStore store(inner);
+  EXPECT_TRUE(store.Holds("k", "stored"));
+  inner.Close();
+  store.Set("k", "being written");
+  ASSERT_TRUE(store.Flush());
+  inner.WaitUntilEntered(1);
+  EXPECT_TRUE(store.Holds("k", "being written"));
+  EXPECT_FALSE(store.Holds("k", "stored"));
+  store.Set("k", "handed over");
+  ASSERT_TRUE(store.Flush());
+  EXPECT_TRUE(store.Holds("k", "handed over"));
+  store.Set("k", "set");
+  EXPECT_TRUE(store.Holds("k", "set"));
+  EXPECT_FALSE(store.Holds("k", "handed over"));
+  store.Delete("k");
+  EXPECT_FALSE(store.Holds("k", ""));
+  EXPECT_FALSE(store.Holds("k", "set"));
+  store.Set("k", "last");
+  ASSERT_TRUE(store.Flush());
+  inner.Open();
+  store.Drain();
+  EXPECT_TRUE(store.Holds("k", "last"));
+  EXPECT_THAT(inner.flushedK, ElementsAre("being written", "last"));
+}
+
 TEST(AsyncPreferenceStore, AFailedWriteIsReportedByTheNextFlushAndWrittenAgain) {
   GatedStore inner;
   AsyncPreferenceStore store(inner);

@@ -24,6 +24,12 @@ std::optional<std::string> MemoryPreferenceStore::Get(std::string_view key) {
   return Flushed(key);
 }
 
+bool MemoryPreferenceStore::Holds(std::string_view key, std::string_view text) {
+  if (auto p = pending_.find(key); p != pending_.end()) return p->second && *p->second == text;
+  const auto f = flushed_.find(key);
+  return f != flushed_.end() && f->second == text;
+}
+
 void MemoryPreferenceStore::Set(std::string_view key, std::string_view value) {
   pending_.insert_or_assign(std::string(key), std::string(value));
 }
@@ -260,10 +266,19 @@ std::optional<std::string> FilePreferenceStore::Get(std::string_view key) {
   return Load(key).value;
 }
 
+bool FilePreferenceStore::Holds(std::string_view key, std::string_view text) {
+  const Entry& e = Load(key);
+  return e.value && *e.value == text;
+}
+
 void FilePreferenceStore::Set(std::string_view key, std::string_view value) {
   auto it = entries_.find(key);
   if (it == entries_.end()) it = entries_.emplace(std::string(key), Entry{}).first;
-  it->second.value.emplace(value);
+  // Into the text already there: the writer saves the same key again and again.
+  if (it->second.value)
+    it->second.value->assign(value);
+  else
+    it->second.value.emplace(value);
   it->second.dirty = true;
 }
 

@@ -23,6 +23,11 @@ class PreferenceStore {
 
   // The text under `key`; nullopt when nothing is stored (or it was deleted, flushed or not).
   virtual std::optional<std::string> Get(std::string_view key) = 0;
+  // Whether Get(key) would return exactly `text`, without copying the stored text out.
+  virtual bool Holds(std::string_view key, std::string_view text) {
+    const std::optional<std::string> stored = Get(key);
+    return stored && *stored == text;
+  }
   virtual void Set(std::string_view key, std::string_view value) = 0;
   virtual void Delete(std::string_view key) = 0;
   // Makes every Set and Delete since the last flush permanent. False (and logged) on failure; the
@@ -43,6 +48,7 @@ class PreferenceStore {
 class MemoryPreferenceStore : public PreferenceStore {
  public:
   std::optional<std::string> Get(std::string_view key) override;
+  bool Holds(std::string_view key, std::string_view text) override;
   void Set(std::string_view key, std::string_view value) override;
   void Delete(std::string_view key) override;
   bool Flush() override;
@@ -80,6 +86,7 @@ class FilePreferenceStore : public PreferenceStore {
   void SetFileOpHook(FileOpHook hook) { hook_ = std::move(hook); }
 
   std::optional<std::string> Get(std::string_view key) override;
+  bool Holds(std::string_view key, std::string_view text) override;
   void Set(std::string_view key, std::string_view value) override;
   void Delete(std::string_view key) override;
   bool Flush() override;

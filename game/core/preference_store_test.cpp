@@ -70,11 +70,15 @@ class StoreContractTest : public TempFolderTest, public ::testing::WithParamInte
 TEST_P(StoreContractTest, PendingChangesShowAtOnceAndFlushKeepsThePreviousTextAsBackup) {
   auto store = GetParam().make(folder_);
   EXPECT_EQ(store->Get("k"), std::nullopt);
+  EXPECT_FALSE(store->Holds("k", ""));
   EXPECT_EQ(store->GetBackup("k"), std::nullopt);
 
   store->Set("k", "one");
   EXPECT_THAT(store->Get("k"), Optional(std::string("one")));
+  EXPECT_TRUE(store->Holds("k", "one"));
+  EXPECT_FALSE(store->Holds("k", "on"));
   ASSERT_TRUE(store->Flush());
+  EXPECT_TRUE(store->Holds("k", "one"));
   EXPECT_EQ(store->GetBackup("k"), std::nullopt) << "a first write has nothing to back up";
 
   store->Set("k", "two");
@@ -86,11 +90,16 @@ TEST_P(StoreContractTest, PendingChangesShowAtOnceAndFlushKeepsThePreviousTextAs
 
   store->Set("k", "three");  // the backup moves only on a flush
   EXPECT_THAT(store->GetBackup("k"), Optional(std::string("one")));
+  EXPECT_TRUE(store->Holds("k", "three"));
+  EXPECT_FALSE(store->Holds("k", "two")) << "the pending text, not the flushed one";
 
   store->Delete("k");
   EXPECT_EQ(store->Get("k"), std::nullopt);
+  EXPECT_FALSE(store->Holds("k", "three"));
+  EXPECT_FALSE(store->Holds("k", ""));
   ASSERT_TRUE(store->Flush());
   EXPECT_EQ(store->Get("k"), std::nullopt);
+  EXPECT_FALSE(store->Holds("k", ""));
   EXPECT_EQ(store->GetBackup("k"), std::nullopt) << "a deleted key leaves no old copy to fall back on";
   EXPECT_THAT(store->Get("other"), Optional(std::string("x")));
 }

@@ -4,7 +4,7 @@
 //
 // T supplies:
 //   static constexpr std::string_view kSaveKey;          the storage key
-//   std::string ToJson() const;                         the stored text
+//   void WriteJson(std::string& out) const;             the stored text, into `out` (replacing it)
 //   bool FromJson(std::string_view text, std::string& why);  fills a default T; false if damaged
 //
 // A stored text that is not a record is never overwritten: it is moved aside, the store's last good
@@ -44,8 +44,20 @@ class SavableSingleton {
   // Stores the record and flushes the store. False (already logged) if the flush failed.
   static bool Save() {
     PreferenceStore& store = Store();
-    store.Set(GetSaveKey(), Instance().ToJson());
+    Instance().WriteJson(text_);
+    store.Set(GetSaveKey(), text_);
     return store.Flush();
+  }
+
+  // Saves only when the record's text differs from the stored one; true when it saved (a failed
+  // flush is logged and retried by the next one).
+  static bool SaveIfChanged() {
+    PreferenceStore& store = Store();
+    Instance().WriteJson(text_);
+    if (store.Holds(GetSaveKey(), text_)) return false;
+    store.Set(GetSaveKey(), text_);
+    store.Flush();
+    return true;
   }
 
   // Deletes the stored record (without flushing) and drops the one in memory.
@@ -138,6 +150,7 @@ class SavableSingleton {
   }
 
   static inline std::unique_ptr<T> instance_;
+  static inline std::string text_;  // kept between saves for its room; saves run in frames
   static inline PreferenceStore* store_ = nullptr;
   static inline RecordOrigin origin_ = RecordOrigin::NotLoaded;
 };

@@ -1,5 +1,6 @@
 #include "game/core/save_data.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -43,10 +44,47 @@ LocalDateTime LocalDateTime::FromLocalSeconds(std::chrono::local_seconds t) {
 }
 
 std::string LocalDateTime::ToString() const {
-  char buf[48];
-  int n = std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", month, day, year, hour,
-                        minute, second);
-  return std::string(buf, static_cast<std::size_t>(n));
+  std::string s;
+  AppendTo(s);
+  return s;
+}
+
+void LocalDateTime::AppendTo(std::string& out) const {
+  char buf[80];
+  const int n = std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", month, day, year, hour,
+                              minute, second);
+  out.append(buf, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof buf) - 1)));
+}
+
+bool IsWellFormedUtf8(std::string_view s) {
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const auto tail = [&](std::size_t k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+    return k < n && at(k) >= lo && at(k) <= hi;
+  };
+  while (i < n) {
+    const unsigned char c = at(i);
+    if (c < 0x80) {
+      ++i;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      if (!tail(i + 1)) return false;
+      i += 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      // No overlong forms (E0 A0..), no surrogates (ED ..9F).
+      const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+      if (!tail(i + 1, lo, hi) || !tail(i + 2)) return false;
+      i += 3;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      // Nothing overlong (F0 90..) and nothing past U+10FFFF (F4 ..8F).
+      const unsigned char lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+      if (!tail(i + 1, lo, hi) || !tail(i + 2) || !tail(i + 3)) return false;
+      i += 4;
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::optional<LocalDateTime> LocalDateTime::Parse(std::string_view text) {
@@ -109,14 +147,41 @@ struct JsonWriter {
   }
 
   void Write(const std::string& s) {
-    // Invalid UTF-8 (a name typed on some odd keyboard) becomes U+FFFD rather than a record the
-    // reader rejects.
-    out += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (!IsWellFormedUtf8(s)) {
+      // Invalid UTF-8 (a name typed on some odd keyboard) becomes U+FFFD rather than a record the
+      // reader rejects. Rare, so the JSON library's own replacement is used as it is.
+      out += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+      return;
+    }
+    // What that dump writes for well-formed text, without its temporaries: the save runs in a frame.
+    out += '"';
+    for (const char ch : s) {
+      const auto c = static_cast<unsigned char>(ch);
+      switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+          if (c < 0x20) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+          } else {
+            out += ch;
+          }
+      }
+    }
+    out += '"';
   }
 
   void Write(const LocalDateTime& t) {
     out += '"';
-    out += t.ToString();
+    t.AppendTo(out);
     out += '"';
   }
 
@@ -284,10 +349,15 @@ struct JsonReader {
 
 std::string SaveData::ToJson() const {
   std::string out;
-  out.reserve(40 * 1024);
+  WriteJson(out);
+  return out;
+}
+
+void SaveData::WriteJson(std::string& out) const {
+  out.clear();
+  out.reserve(40 * 1024);  // a full record is about 16 KB; a kept buffer grows only once
   JsonWriter w{out};
   w.WriteRecord(*this);
-  return out;
 }
 
 namespace {

@@ -28,6 +28,7 @@ struct LocalDateTime {
 
   // "MM/dd/yyyy HH:mm:ss", 24-hour clock.
   std::string ToString() const;
+  void AppendTo(std::string& out) const;  // the same text, appended
   // The form above exactly, with a real date; nullopt otherwise.
   static std::optional<LocalDateTime> Parse(std::string_view text);
 
@@ -175,6 +176,9 @@ class SaveData : public SavableSingleton<SaveData> {
 
   // The stored document.
   std::string ToJson() const;
+  // The same document into `out` (replacing what it held), keeping its room: no allocation once
+  // `out` has held a record.
+  void WriteJson(std::string& out) const;
   // Reads a stored document into this default record. A text that is not a JSON object, or a
   // member whose value has the wrong type for its field, makes the whole document unreadable
   // (false, with the reason): only Save writes it, so either means damage, and half a record is
@@ -195,6 +199,10 @@ class SaveData : public SavableSingleton<SaveData> {
   template <class Self, class V>
   static void ForEachField(Self& s, V&& v);
 };
+
+// Whether `s` is well-formed UTF-8: no stray or missing continuation bytes, overlong forms,
+// surrogates or code points past U+10FFFF.
+bool IsWellFormedUtf8(std::string_view s);
 
 // Cuts a UTF-8 text after its first `n` code points; true when anything was cut.
 bool CutToCodePoints(std::string& s, std::size_t n);

@@ -175,6 +175,49 @@ TEST_F(SaveDataTest, ANewRecordIsTheDefaultsWrittenInDeclarationOrder) {
   EXPECT_EQ(nlohmann::ordered_json::parse(expected).size(), 57u);
 }
 
+// A text the writer made before it wrote into a kept buffer, of the record below: every field set,
+// and an id with control bytes, DEL, bytes that are not UTF-8 and a cut-off sequence.
+std::string RecordTextWrittenBefore() {
+  std::ifstream in(ORVANE_SOURCE_ASSETS "/../game/core/testdata/record-text.json", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(SaveDataTest, TheTextIsTheSameBytesAsBeforeAndOldTextsLoadBackToThem) {
+  const std::string before = RecordTextWrittenBefore();
+  ASSERT_GT(before.size(), 10000u);
+  SaveData s;
+  FillEveryField(s);
+  s.userId = std::string("id\x01\x1f\x7f\xff\xc3(\xed\xa0\x80z\xf0\x9f\x98", 16);  // and a NUL
+  EXPECT_EQ(s.ToJson(), before);
+
+  SaveData loaded;
+  std::string why;
+  ASSERT_TRUE(loaded.FromJson(before, why)) << why;
+  EXPECT_EQ(loaded.ToJson(), before);
+  // Into a buffer that held something longer: replaced, not appended to.
+  std::string kept(before.size() + 100, 'x');
+  loaded.WriteJson(kept);
+  EXPECT_EQ(kept, before);
+}
+
+TEST_F(SaveDataTest, TextsAreEscapedAsTheJsonLibraryWritesThem) {
+  const std::string texts[] = {
+      "", "plain", "q\"b\\s/", std::string("\0\x01\x08\x09\x0a\x0b\x0c\x0d\x1f\x20\x7f", 11),
+      "é 名前 😀", "\xef\xbf\xbf\xee\x80\x80\xed\x9f\xbf\xf4\x8f\xbf\xbf",  // U+FFFF, U+E000, U+D7FF, U+10FFFF
+      // Not UTF-8: stray continuation, overlong forms, surrogate, past U+10FFFF, F5, cut off.
+      "a\x80" "b", "\xc0\x80", "\xc1\xbf", "\xe0\x80\x80", "\xe0\x9f\xbf", "\xed\xa0\x80", "\xf0\x80\x80\x80",
+      "\xf0\x8f\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xff", "x\xc3", "\xe2\x82", "\xf0\x9f\x98",
+      "\xc3(\"", "\xe2\x28\xa1", "ok\xf0\x9f\x98\x80\xf0\x9f",
+  };
+  SaveData s;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
+    s.heroName = text;
+    const std::string expected = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    EXPECT_THAT(s.ToJson(), HasSubstr("\"heroName\":" + expected + ",\"heroAvatarNumber\""));
+  }
+}
+
 TEST_F(SaveDataTest, FloatsAreWrittenWidenedWithFifteenDigitsAndAPoint) {
   struct Case {
     float value;

@@ -10,10 +10,7 @@ void AutoSave::Update() {
   if (period <= 0 || played_ < period) return;
   played_ -= period;
   // Once per period, so writing the whole document to compare is cheap enough.
-  const std::string now = SaveData::Instance().ToJson();
-  if (SaveData::Store().Get(SaveData::GetSaveKey()) == now) return;
-  SaveData::Save();
-  ++saves_;
+  if (SaveData::SaveIfChanged()) ++saves_;
 }
 
 }  // namespace orv
