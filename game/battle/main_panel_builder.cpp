@@ -97,6 +97,7 @@ void AddEnemyAnimator(Animator& anim, UiImage& image, float deathTime, float app
 void SetUpPool(DamageTextPool& pool, const PoolPrepareCounts& counts, const char* key, const std::string& prefab) {
   pool.textPrefab = prefab;
   pool.prepareCount = counts[key];
+  pool.Prepare();
 }
 
 }  // namespace
@@ -140,6 +141,7 @@ MainPanel& BuildMainPanel(Engine& engine, GameObject& parent) {
   panel.tapEffectPool = &refs.Object("TapEffectPool").AddComponent<EffectPool>();
   panel.tapEffectPool->effectObject = "Effect/TapEffect";
   panel.tapEffectPool->prepareCount = config["tapEffectPool"];
+  panel.tapEffectPool->Prepare();
 
   // One portrait per ally, in columns down the sides of the panel.
   const std::vector<float> columns = data.at("friendColumns").get<std::vector<float>>();

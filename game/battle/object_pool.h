@@ -1,6 +1,7 @@
 #pragma once
 // Pools of short-lived screen objects (tap sparks, floating numbers). A pool hands out a free
-// (inactive) object made active, creates one while it holds fewer than maxCount, and once per
+// (inactive) object made active, creates one while it holds fewer than maxCount (Prepare makes
+// prepareCount of them up front), and once per
 // `Interval` seconds destroys free objects down to prepareCount. A pool in steady use (one that has
 // handed out a free object again within the last kKeepTrims trims) keeps as many as it held at once
 // in that time: a busy pool holds on to its objects instead of destroying them and making them
@@ -47,6 +48,18 @@ class ObjectPool : public Component {
     ObjectOf(*item).SetActive(true);
     pooledObjectList.push_back(RefOf(*item));
     return item;
+  }
+
+  // Makes free objects until the pool holds prepareCount, with the scene: the first texts of a
+  // kind (a first critical hit minutes into play) then reuse one instead of creating it mid-fight.
+  void Prepare() {
+    const int want = std::min(prepareCount, maxCount);
+    while (static_cast<int>(pooledObjectList.size()) < want) {
+      Item* item = static_cast<Derived*>(this)->CreateItem(&Object());
+      if (!item) return;
+      ObjectOf(*item).SetActive(false);
+      pooledObjectList.push_back(RefOf(*item));
+    }
   }
 
   // Destroys free objects, oldest first, until at most `max` are held or none is free.

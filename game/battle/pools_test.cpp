@@ -49,6 +49,37 @@ TEST_F(PoolsTest, ReusesFreeObjectsOldestFirstAndCreatesOnlyWhenNoneIsFree) {
   EXPECT_EQ(c->Parent(), &other);
 }
 
+TEST_F(PoolsTest, PreparedObjectsWaitFreeAndAreHandedOutBeforeAnyIsCreated) {
+  pool_->prepareCount = 3;
+  pool_->Prepare();
+  ASSERT_EQ(pool_->pooledObjectList.size(), 3u);
+  EXPECT_EQ(created_, 3);
+  for (const auto& r : pool_->pooledObjectList) {
+    EXPECT_FALSE(r->ActiveSelf());
+    EXPECT_EQ(r->Parent(), &pool_->Object());
+  }
+  pool_->Prepare();
+  EXPECT_EQ(created_, 3) << "already holds its prepareCount";
+  std::vector<GameObject*> got;
+  for (int i = 0; i < 3; ++i) got.push_back(pool_->GetInstance());
+  EXPECT_EQ(created_, 3);
+  EXPECT_EQ(got[0], pool_->pooledObjectList[0].get()) << "oldest first, as any free object";
+  EXPECT_NE(pool_->GetInstance(), nullptr);
+  EXPECT_EQ(created_, 4);
+  Seconds(3);
+  EXPECT_EQ(pool_->pooledObjectList.size(), 4u) << "nothing free to trim";
+  for (GameObject* o : got) o->SetActive(false);
+  Seconds(40);
+  EXPECT_GE(pool_->pooledObjectList.size(), 3u) << "trimming keeps the prepared count";
+
+  EffectPool& small = engine_.CreateObject("Small").AddComponent<EffectPool>();
+  small.effectObject = "Effect/Spark";
+  small.maxCount = 2;
+  small.prepareCount = 5;
+  small.Prepare();
+  EXPECT_EQ(small.pooledObjectList.size(), 2u) << "never past maxCount";
+}
+
 TEST_F(PoolsTest, TheHundredAndFirstRequestFailsUntilOneIsFree) {
   pool_->SetInterval(0);
   std::vector<GameObject*> inUse;

@@ -336,6 +336,7 @@ TaisenPanel& BuildTaisenPanel(Engine& engine, GameObject& node) {
     auto& p = ui.Object(path).AddComponent<DamageTextPool>();
     p.textPrefab = prefab;
     p.prepareCount = config[key];
+    p.Prepare();
     return &p;
   };
   panel.damageTextPool = pool("DamageTextPool", "damageTextPool", "Effect/DamageText");
