@@ -53,7 +53,8 @@ class TweenRunner {
     std::function<void()> onComplete{};
   };
 
-  explicit TweenRunner(std::uint64_t seed = 0x5eed) : rng_(seed | 1) {}
+  // Room for a frame's completions up front: the first frame with several would allocate mid-play.
+  explicit TweenRunner(std::uint64_t seed = 0x5eed) : rng_(seed | 1) { completions_.reserve(16); }
   void Start(GameObject& obj, Kind kind, Vec2 to, double seconds, TweenOptions options, Axes axes);
   void StopAll(const GameObject& obj);
   bool Has(const GameObject& obj) const;

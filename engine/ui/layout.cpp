@@ -184,6 +184,7 @@ struct Builder {
       if (s.contains("contentHeight")) sv.SetContentHeight(s["contentHeight"].get<float>());
     }
     if (j.contains("active")) o.SetActive(j["active"].get<bool>());
+    PrepareUiParts(o);
     return o;
   }
 };

@@ -55,9 +55,13 @@ struct NodeParts final : ObjectCache {
 const NodeParts& PartsOf(const GameObject& o) {
   auto* parts = static_cast<NodeParts*>(o.LayerCache());
   if (__builtin_expect(!parts || parts->version != o.ComponentsVersion(), 0)) {
-    auto fresh = std::make_unique<NodeParts>(o);
-    parts = fresh.get();
-    o.SetLayerCache(std::move(fresh));
+    if (parts) {
+      *parts = NodeParts(o);  // a component added later: the same slot, no allocation
+    } else {
+      auto fresh = std::make_unique<NodeParts>(o);
+      parts = fresh.get();
+      o.SetLayerCache(std::move(fresh));
+    }
   }
   return *parts;
 }
@@ -81,6 +85,8 @@ struct LiveParts {
 };
 
 }  // namespace
+
+void PrepareUiParts(const GameObject& node) { PartsOf(node); }
 
 void UiDrawContext::Add(const DrawCommand& cmd) const {
   if (cmd.dst.w == 0 && cmd.dst.h == 0) return;

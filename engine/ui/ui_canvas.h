@@ -24,6 +24,10 @@ class UiCanvas : public Component {
   void OnDestroy() override;
 };
 
+// Works out the node's interface parts now, while it is built, rather than the first time it is
+// drawn or hit (a button shown minutes into play would otherwise allocate then).
+void PrepareUiParts(const GameObject& node);
+
 class UiSystem final : public RenderPass, public InputHandler {
  public:
   // A press that moves farther than this becomes a drag (canvas units).

@@ -76,6 +76,21 @@ TEST(UiHitTest, LastChildIsOnTopAndInactiveOrDisabledWidgetsAreSkipped) {
   EXPECT_EQ(over, 1);
 }
 
+TEST(UiHitTest, ComponentsAddedAfterANodeWasHitAreSeen) {
+  UiFixture f;
+  int under = 0, added = 0;
+  f.Button("Under", f.canvas, {100, 100, 100, 100}, under);
+  GameObject& label = f.Box("Label", f.canvas, 100, 100, 100, 100);
+  f.h.Tap(150, 150);
+  EXPECT_EQ(under, 1) << "a bare box lets the press through";
+  label.AddComponent<UiImage>();
+  f.h.Tap(150, 150);
+  EXPECT_EQ(under, 1) << "its new image blocks";
+  label.AddComponent<UiButton>([&added] { ++added; });
+  f.h.Tap(150, 150);
+  EXPECT_EQ(added, 1);
+}
+
 TEST(UiHitTest, NotPressableButtonSwallowsThePressAndFullScreenPanelsBlock) {
   UiFixture f;
   int under = 0, over = 0;

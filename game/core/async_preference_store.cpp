@@ -111,6 +111,11 @@ void AsyncPreferenceStore::Run() {
       std::swap(slot.writing, slot.queued);
       slot.queued.kind = Change::Kind::None;
       writing_.emplace_back(&key, &slot);
+      // The other two stages get room for a text of this size and then some, here on the writer
+      // thread, so that the game thread's next texts of the key fit without allocating.
+      const std::size_t room = slot.writing.text.size() + slot.writing.text.size() / 2;
+      for (Change* c : {&slot.queued, &slot.pending})
+        if (c->text.capacity() < room) c->text.reserve(room);
     }
     queued_ = 0;
     busy_ = true;
