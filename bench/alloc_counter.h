@@ -1,6 +1,6 @@
 #pragma once
-// Counts every heap allocation of the program, so a benchmark can report allocations per
-// iteration (steady-state frames should make none). Include it in exactly one file of a bench
+// Counts every heap allocation of the program, and of each thread, so a benchmark can report
+// allocations per iteration (steady-state frames should make none). Include it in exactly one file of a bench
 // program: it replaces the global operator new and delete.
 //
 // Tracing: while TraceAllocations(true) is in effect and ORVANE_ALLOC_TRACE is set in the
@@ -16,13 +16,17 @@
 
 namespace orv::bench {
 inline std::atomic<long> g_allocs{0};
+inline thread_local long t_allocs = 0;
+// Every thread's allocations so far.
 inline long AllocCount() { return g_allocs.load(std::memory_order_relaxed); }
+// The calling thread's: the game thread's, apart from a writer thread's file work.
+inline long ThreadAllocCount() { return t_allocs; }
 
 namespace trace {
-constexpr int kDepth = 8;
+constexpr int kDepth = 24;
 inline bool on = false;
 inline thread_local bool inside = false;
-inline std::array<void*, (1 << 15) * kDepth> addr{};
+inline std::array<void*, (1 << 13) * kDepth> addr{};
 inline std::atomic<int> count{0};
 }  // namespace trace
 
@@ -40,6 +44,7 @@ inline void PrintAllocationTraces() {
 void* operator new(std::size_t n) {
   using namespace orv::bench;
   g_allocs.fetch_add(1, std::memory_order_relaxed);
+  ++t_allocs;
   if (trace::on && !trace::inside) {
     trace::inside = true;
     void* frames[trace::kDepth + 1];

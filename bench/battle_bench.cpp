@@ -3,13 +3,18 @@
 // (median, 99th percentile, worst); the others report, against their targets, the allocations per
 // steady frame at 24/48/96 taps a second, the wall time of one simulated hour, a frame with the
 // hero at level 100,000 priced on MAX, and the hit-test cost of a tap. Allocations are counted
-// once the first simulated minute has warmed the pools up; ORVANE_ALLOC_TRACE=1 prints where they
+// once the first simulated minute has warmed the pools up, on the game thread; the record is saved
+// as the game saves it (the file store in a temporary folder behind the writer thread), and the
+// writer thread's allocations are reported beside them. ORVANE_ALLOC_TRACE=1 prints where they
 // come from (see bench/alloc_counter.h).
 #include <benchmark/benchmark.h>
+
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,9 +25,11 @@
 #include "engine/ui/ui_rect.h"
 #include "game/battle/characters.h"
 #include "game/battle/main_panel.h"
+#include "game/core/async_preference_store.h"
 #include "game/core/preference_store.h"
 #include "game/core/save_data.h"
 #include "game/scenes/game_scenes.h"
+#include "game/ui/auto_save.h"
 #include "game/ui/common_canvas.h"
 
 namespace {
@@ -34,9 +41,28 @@ constexpr int kWarmUpFrames = 60 * kFps;
 constexpr int kTotalFrames = 600 * kFps;
 constexpr int kAllies = 40;
 
+std::filesystem::path TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "battle-bench-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) std::abort();
+  return pattern;
+}
+
+// The game's own store: files in a folder of their own, written by the writer thread.
+struct GameStore {
+  std::filesystem::path folder = TempFolder();
+  FilePreferenceStore file{folder};
+  AsyncPreferenceStore store{file};
+  ~GameStore() {
+    store.Drain();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+};
+
 // The real game from a fresh record: title, Start, map 0, with `kAllies` allies hired.
 struct Battle {
-  MemoryPreferenceStore store;
+  GameStore saves;
+  PreferenceStore& store = saves.store;
   GameSettings settings;
   std::unique_ptr<GameHarness> game;
   float tx = 0, ty = 0;  // the middle of the tap area
@@ -88,13 +114,24 @@ struct Battle {
     return n;
   }
 
-  // One frame; returns every allocation it made.
+  // One frame; returns every allocation it made on this (the game) thread.
   std::uint64_t Step() {
-    const std::uint64_t a0 = static_cast<std::uint64_t>(bench::AllocCount());
+    const std::uint64_t a0 = static_cast<std::uint64_t>(bench::ThreadAllocCount());
     game->engine().Step();
-    return static_cast<std::uint64_t>(bench::AllocCount()) - a0;
+    return static_cast<std::uint64_t>(bench::ThreadAllocCount()) - a0;
   }
 };
+
+// Allocations of the other threads (the record's writer) between two points.
+struct OtherThreads {
+  long start = bench::AllocCount() - bench::ThreadAllocCount();
+  double Since() const { return static_cast<double>(bench::AllocCount() - bench::ThreadAllocCount() - start); }
+};
+
+int AutoSaves() {
+  const AutoSave* saves = CommonCanvas::s_CommonCanvas ? CommonCanvas::s_CommonCanvas->Object().GetComponent<AutoSave>() : nullptr;
+  return saves ? saves->savesMade() : 0;
+}
 
 int Defeats() { return SaveData::Instance().zakoGekihaCount + SaveData::Instance().bossGekihaCount; }
 
@@ -113,7 +150,9 @@ void BM_BattleTenMinutes(benchmark::State& state) {
     int nextTap = 0;  // taps so far; tap n is pressed on frame n * 48 / 10
     bool released = true;
     const int startDefeats = Defeats();
+    OtherThreads writer;
     for (int f = 0; f < kTotalFrames; ++f) {
+      if (f == kWarmUpFrames) writer = OtherThreads{};
       if (!released) {
         battle.game->Release(battle.tx, battle.ty);
         released = true;
@@ -139,8 +178,10 @@ void BM_BattleTenMinutes(benchmark::State& state) {
     state.counters["median_us"] = at(0.5);
     state.counters["p99_us"] = at(0.99);
     state.counters["max_us"] = micros.back();
+    battle.saves.store.Drain();
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(micros.size());
     state.counters["frames_with_allocs"] = framesWithAllocs;
+    state.counters["writer_allocs"] = writer.Since();
     state.counters["measured_frames"] = static_cast<double>(micros.size());
     state.counters["defeats"] = Defeats() - startDefeats;
     state.counters["stage"] = SaveData::Instance().stageNumberList[0];
@@ -158,7 +199,13 @@ void BM_AllocationsAtTapRate(benchmark::State& state) {
     std::uint64_t allocs = 0;
     int framesWithAllocs = 0, taps = 0;
     constexpr int kMeasured = 300 * kFps;
+    OtherThreads writer;
+    int savesBefore = 0;
     for (int f = 0; f < kWarmUpFrames + kMeasured; ++f) {
+      if (f == kWarmUpFrames) {
+        writer = OtherThreads{};
+        savesBefore = AutoSaves();
+      }
       battle.QueueTaps(f, rate, taps);
       bench::TraceAllocations(f >= kWarmUpFrames);
       const std::uint64_t a = battle.Step();
@@ -168,10 +215,13 @@ void BM_AllocationsAtTapRate(benchmark::State& state) {
         if (a) ++framesWithAllocs;
       }
     }
+    battle.saves.store.Drain();
     PrintTraces();
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / kMeasured;
     state.counters["target_allocs_per_frame"] = 0;
     state.counters["frames_with_allocs"] = framesWithAllocs;
+    state.counters["writer_allocs"] = writer.Since();
+    state.counters["auto_saves"] = AutoSaves() - savesBefore;
     state.counters["taps"] = taps;
   }
 }
