@@ -39,22 +39,26 @@ inline void PrintAllocationTraces() {
     std::fprintf(stderr, "--\n");
   }
 }
+
+// Keeps the caller's stack while tracing (also for allocators counted outside operator new).
+// Not inlined, so the two frames skipped are always this one and the allocator.
+[[gnu::noinline]] inline void TraceAllocation() {
+  if (!trace::on || trace::inside) return;
+  trace::inside = true;
+  void* frames[trace::kDepth + 2];
+  const int depth = backtrace(frames, trace::kDepth + 2);
+  const int slot = trace::count.fetch_add(1);
+  if (slot < static_cast<int>(trace::addr.size() / trace::kDepth))
+    for (int i = 0; i < trace::kDepth; ++i)
+      trace::addr[static_cast<std::size_t>(slot * trace::kDepth + i)] = i + 2 < depth ? frames[i + 2] : nullptr;
+  trace::inside = false;
+}
 }  // namespace orv::bench
 
 void* operator new(std::size_t n) {
-  using namespace orv::bench;
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  ++t_allocs;
-  if (trace::on && !trace::inside) {
-    trace::inside = true;
-    void* frames[trace::kDepth + 1];
-    const int depth = backtrace(frames, trace::kDepth + 1);
-    const int slot = trace::count.fetch_add(1);
-    if (slot < static_cast<int>(trace::addr.size() / trace::kDepth))
-      for (int i = 0; i < trace::kDepth; ++i)
-        trace::addr[static_cast<std::size_t>(slot * trace::kDepth + i)] = i + 1 < depth ? frames[i + 1] : nullptr;
-    trace::inside = false;
-  }
+  orv::bench::g_allocs.fetch_add(1, std::memory_order_relaxed);
+  ++orv::bench::t_allocs;
+  orv::bench::TraceAllocation();
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }

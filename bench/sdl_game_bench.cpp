@@ -1,7 +1,7 @@
 // The real game on the SDL backend's offscreen (software) renderer at the window's default size,
 // map 0 with 40 allies hired. Three figures, each against its target: the heap allocations per
 // steady frame of the battle at ten taps a second (C++ and SDL's own; ORVANE_ALLOC_TRACE=1 prints
-// where the C++ ones come from), the frames of the area-boss dialog opening, and the frames of the
+// where they come from), the frames of the area-boss dialog opening, and the frames of the
 // allies list being dragged. Frame time is the engine step with drawing and presenting.
 #include <benchmark/benchmark.h>
 
@@ -66,14 +66,17 @@ class InjectingBackend : public Backend {
 std::atomic<long> g_sdlAllocs{0};
 void* CountedMalloc(std::size_t n) {
   g_sdlAllocs.fetch_add(1, std::memory_order_relaxed);
+  bench::TraceAllocation();
   return std::malloc(n);
 }
 void* CountedCalloc(std::size_t n, std::size_t size) {
   g_sdlAllocs.fetch_add(1, std::memory_order_relaxed);
+  bench::TraceAllocation();
   return std::calloc(n, size);
 }
 void* CountedRealloc(void* p, std::size_t n) {
   g_sdlAllocs.fetch_add(1, std::memory_order_relaxed);
+  bench::TraceAllocation();
   return std::realloc(p, n);
 }
 long Allocations() { return bench::AllocCount() + g_sdlAllocs.load(std::memory_order_relaxed); }
@@ -189,7 +192,7 @@ void BM_SdlAreaBossDialogOpening(benchmark::State& state) {
     std::vector<double> ms;
     for (int round = 0; round < 5; ++round) {
       if (!BossPanel::Open(0)) state.SkipWithError("the area-boss dialog did not open");
-      for (int f = 0; f < kFps / 2; ++f) ms.push_back(game.TimedStep());
+      for (int f = 0; f < kFps / 2; ++f) { auto r0 = game.sdl->text().renderCount(); ms.push_back(game.TimedStep()); if (getenv("DBG")) fprintf(stderr, "round %d f %d %.2f ms renders %d\n", round, f, ms.back(), int(game.sdl->text().renderCount()-r0)); }
       if (BossPanel* panel = BossPanel::s_bossPanel.get()) panel->Object().SetActive(false);
       game.Seconds(1);
     }

@@ -277,8 +277,12 @@ SdlBackend::Image* SdlBackend::image(ImageId id) {
 
 void SdlBackend::releaseImages() {
   for (auto& [key, sc] : scaled_)
-    if (sc.texture) SDL_DestroyTexture(sc.texture);
+    if (sc.slab.texture) SDL_DestroyTexture(sc.slab.texture);
   scaled_.clear();
+  for (Slab& slab : freeSlabs_) SDL_DestroyTexture(slab.texture);
+  freeSlabs_.clear();
+  freeNodes_.clear();
+  freeSlabPixels_ = 0;
   for (auto& [id, img] : textures_) {
     if (img.texture) SDL_DestroyTexture(img.texture);
     if (img.pixels) SDL_FreeSurface(img.pixels);
@@ -290,12 +294,64 @@ std::size_t SdlBackend::ScaledHash::operator()(const ScaledKey& k) const {
   std::uint64_t h = 1469598103934665603ull;
   for (std::int64_t v : {std::int64_t(k.image), std::int64_t(k.sx), std::int64_t(k.sy), std::int64_t(k.sw),
                          std::int64_t(k.sh), std::int64_t(k.dw), std::int64_t(k.dh),
-                         std::int64_t(k.flipX * 2 + k.flipY)})
+                         std::int64_t(k.flipX * 2 + k.flipY), std::int64_t(k.modulation)})
     h = (h ^ static_cast<std::uint64_t>(v)) * 1099511628211ull;
   return static_cast<std::size_t>(h);
 }
 
-const SdlBackend::Scaled* SdlBackend::scaledSprite(const Image& img, const ScaledKey& k) {
+namespace {
+constexpr std::size_t kMaxFreeSlabPixels = std::size_t(4) << 20;  // 16 MB of spare slabs
+int slabSide(int n) { return (n + 31) & ~31; }
+}  // namespace
+
+bool SdlBackend::takeSlab(int w, int h, std::uint8_t modulation, Slab& out) {
+  // The smallest spare slab that fits and is not much larger, one drawn the same way first.
+  const long most = 4L * slabSide(w) * slabSide(h);
+  int best = -1;
+  long bestScore = 0;
+  for (int i = 0; i < static_cast<int>(freeSlabs_.size()); ++i) {
+    const Slab& s = freeSlabs_[static_cast<std::size_t>(i)];
+    const long area = static_cast<long>(s.w) * s.h;
+    if (s.w < w || s.h < h || area > most) continue;
+    const long score = area + (s.modulation == modulation ? 0 : most);
+    if (best < 0 || score < bestScore) {
+      best = i;
+      bestScore = score;
+    }
+  }
+  if (best >= 0) {
+    out = freeSlabs_[static_cast<std::size_t>(best)];
+    freeSlabs_[static_cast<std::size_t>(best)] = freeSlabs_.back();
+    freeSlabs_.pop_back();
+    freeSlabPixels_ -= static_cast<std::size_t>(out.w) * out.h;
+    return true;
+  }
+  out.w = slabSide(w);
+  out.h = slabSide(h);
+  out.modulation = modulation;
+  out.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, out.w, out.h);
+  if (!out.texture) return false;
+  ++slabsMade_;
+  return true;
+}
+
+void SdlBackend::retireScaled(ScaledMap::iterator it) {
+  freeSlabs_.push_back(it->second.slab);
+  freeSlabPixels_ += static_cast<std::size_t>(it->second.slab.w) * it->second.slab.h;
+  freeNodes_.push_back(scaled_.extract(it));
+  // Past the budget the oldest spare slabs go.
+  std::size_t drop = 0;
+  for (std::size_t pixels = freeSlabPixels_; pixels > kMaxFreeSlabPixels && drop < freeSlabs_.size(); ++drop) {
+    pixels -= static_cast<std::size_t>(freeSlabs_[drop].w) * freeSlabs_[drop].h;
+    SDL_DestroyTexture(freeSlabs_[drop].texture);
+  }
+  if (drop > 0) {
+    for (std::size_t i = 0; i < drop; ++i) freeSlabPixels_ -= static_cast<std::size_t>(freeSlabs_[i].w) * freeSlabs_[i].h;
+    freeSlabs_.erase(freeSlabs_.begin(), freeSlabs_.begin() + static_cast<std::ptrdiff_t>(drop));
+  }
+}
+
+SdlBackend::Scaled* SdlBackend::scaledSprite(const Image& img, const ScaledKey& k) {
   auto it = scaled_.find(k);
   if (it != scaled_.end()) {
     it->second.lastUsed = frames_;
@@ -306,34 +362,39 @@ const SdlBackend::Scaled* SdlBackend::scaledSprite(const Image& img, const Scale
   constexpr int kMaxNewPerFrame = 24;
   if (scaledThisFrame_ >= kMaxNewPerFrame || k.dw > 2048 || k.dh > 2048) return nullptr;
   ++scaledThisFrame_;
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, k.dw, k.dh, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!out) return nullptr;
+  Slab slab;
+  if (!takeSlab(k.dw, k.dh, k.modulation, slab)) return nullptr;
+  void* pixels = nullptr;
+  int pitch = 0;
+  const SDL_Rect area{0, 0, k.dw, k.dh};
+  if (SDL_LockTexture(slab.texture, &area, &pixels, &pitch) != 0) {
+    SDL_DestroyTexture(slab.texture);
+    return nullptr;
+  }
   const SDL_Surface* in = img.pixels;
+  Uint32 alphaAll = 0xFF000000u;
   for (int y = 0; y < k.dh; ++y) {
     int fy = k.flipY ? k.dh - 1 - y : y;
     int sy = std::clamp(k.sy + static_cast<int>((2LL * fy + 1) * k.sh / (2LL * k.dh)), 0, in->h - 1);
     auto* srcRow = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(in->pixels) + sy * in->pitch);
-    auto* dstRow = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+    auto* dstRow = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
     for (int x = 0; x < k.dw; ++x) {
       int fx = k.flipX ? k.dw - 1 - x : x;
       int sx = std::clamp(k.sx + static_cast<int>((2LL * fx + 1) * k.sw / (2LL * k.dw)), 0, in->w - 1);
       dstRow[x] = srcRow[sx];
+      alphaAll &= srcRow[sx];
     }
   }
-  bool opaque = true;
-  for (int y = 0; y < k.dh && opaque; ++y) {
-    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(out->pixels) + y * out->pitch);
-    for (int x = 0; x < k.dw; ++x)
-      if ((row[x] >> 24) != 0xFF) {
-        opaque = false;
-        break;
-      }
+  SDL_UnlockTexture(slab.texture);
+  const Scaled made{slab, frames_, (alphaAll & 0xFF000000u) == 0xFF000000u};
+  if (!freeNodes_.empty()) {
+    ScaledMap::node_type node = std::move(freeNodes_.back());
+    freeNodes_.pop_back();
+    node.key() = k;
+    node.mapped() = made;
+    return &scaled_.insert(std::move(node)).position->second;
   }
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, out);
-  SDL_FreeSurface(out);
-  if (!t) return nullptr;
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  return &scaled_.emplace(k, Scaled{t, frames_, opaque}).first->second;
+  return &scaled_.emplace(k, made).first->second;
 }
 
 void SdlBackend::setClip(const RectF& r) {
@@ -378,15 +439,19 @@ void SdlBackend::drawSprite(const DrawCommand& cmd) {
     int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
     int x1 = static_cast<int>(std::lround(dst.x + dst.w)), y1 = static_cast<int>(std::lround(dst.y + dst.h));
     if (x1 <= x0 || y1 <= y0) return;
-    ScaledKey key{cmd.image, src.x, src.y, src.w, src.h, x1 - x0, y1 - y0, cmd.flipX, cmd.flipY};
-    if (const Scaled* sc = scaledSprite(*img, key)) {
-      SDL_Texture* t = sc->texture;
+    const bool tinted = (cmd.color.r & cmd.color.g & cmd.color.b) != 0xFF;
+    const auto modulation = static_cast<std::uint8_t>((tinted ? 1 : 0) | (cmd.color.a != 255 ? 2 : 0));
+    ScaledKey key{cmd.image, src.x, src.y, src.w, src.h, x1 - x0, y1 - y0, cmd.flipX, cmd.flipY, modulation};
+    if (Scaled* sc = scaledSprite(*img, key)) {
+      SDL_Texture* t = sc->slab.texture;
+      sc->slab.modulation = modulation;
+      const SDL_Rect from{0, 0, x1 - x0, y1 - y0};
       SDL_Rect to{x0, y0, x1 - x0, y1 - y0};
       SDL_SetTextureColorMod(t, cmd.color.r, cmd.color.g, cmd.color.b);
       SDL_SetTextureAlphaMod(t, cmd.color.a);
       // Opaque layers (backgrounds, tiles) need no blending: much cheaper on the software renderer.
       SDL_SetTextureBlendMode(t, sc->opaque && cmd.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-      SDL_RenderCopy(renderer_, t, nullptr, &to);
+      SDL_RenderCopy(renderer_, t, &from, &to);
       return;
     }
   }
@@ -459,12 +524,9 @@ void SdlBackend::present(const DrawList& frame) {
   scaledThisFrame_ = 0;
   if (frames_ % 64 == 0) {
     for (auto it = scaled_.begin(); it != scaled_.end();) {
-      if (it->second.lastUsed + 144 < frames_) {
-        SDL_DestroyTexture(it->second.texture);
-        it = scaled_.erase(it);
-      } else {
-        ++it;
-      }
+      auto next = std::next(it);
+      if (it->second.lastUsed + 144 < frames_) retireScaled(it);
+      it = next;
     }
   }
   if (script_) script_->endFrame([this](const std::string& path) { return capture(path); });

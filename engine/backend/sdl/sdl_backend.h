@@ -92,6 +92,9 @@ class SdlBackend : public Backend {
   SdlAudioDevice& sdlAudio() { return *audio_; }
   const Letterbox& pixelLetterbox() const { return pixelBox_; }
   std::uint64_t framesPresented() const { return frames_; }
+  // Scaled sprite copies held, and slabs made for them (for tests and benches).
+  std::size_t scaledCount() const { return scaled_.size(); }
+  std::uint64_t slabsMade() const { return slabsMade_; }
   bool scriptFailed() const { return script_ && script_->failed(); }
   bool offscreen() const { return options_.offscreen; }
   SDL_Window* window() const { return window_; }
@@ -106,22 +109,35 @@ class SdlBackend : public Backend {
   };
   Image* image(ImageId id);
   // The software renderer blends scaled copies slowly, so sprites are scaled once (nearest
-  // neighbour, flips applied) and then blended 1:1; keyed by what shapes the pixels.
+  // neighbour, flips applied) and then blended 1:1; keyed by what shapes the pixels and by how
+  // the copy is modulated (SDL re-plans a texture's blits, allocating, whenever its tint, fade or
+  // blending switches on or off, so each way of drawing keeps its own copy).
   struct ScaledKey {
     ImageId image;
     int sx, sy, sw, sh, dw, dh;
     bool flipX, flipY;
+    std::uint8_t modulation;
     friend bool operator==(const ScaledKey&, const ScaledKey&) = default;
   };
   struct ScaledHash {
     std::size_t operator()(const ScaledKey& k) const;
   };
-  struct Scaled {
+  // A streaming texture at least as large as the copies it holds (top-left corner); slabs of
+  // copies gone unused go back to a free list, so sprites that tween through sizes reuse them.
+  struct Slab {
     SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    std::uint8_t modulation = 0;  // how it was last drawn
+  };
+  struct Scaled {
+    Slab slab;
     std::uint64_t lastUsed = 0;
     bool opaque = false;  // every pixel at full alpha: drawn without blending when not faded
   };
-  const Scaled* scaledSprite(const Image& img, const ScaledKey& key);
+  using ScaledMap = std::unordered_map<ScaledKey, Scaled, ScaledHash>;
+  Scaled* scaledSprite(const Image& img, const ScaledKey& key);
+  bool takeSlab(int w, int h, std::uint8_t modulation, Slab& out);
+  void retireScaled(ScaledMap::iterator it);
   void releaseImages();
   bool ensureTarget();
   void bindTarget();
@@ -150,7 +166,10 @@ class SdlBackend : public Backend {
   SdlServices services_;
   const ImageSource* images_ = nullptr;
   std::unordered_map<ImageId, Image> textures_;
-  std::unordered_map<ScaledKey, Scaled, ScaledHash> scaled_;
+  ScaledMap scaled_;
+  std::vector<Slab> freeSlabs_;
+  std::vector<ScaledMap::node_type> freeNodes_;  // map nodes kept for the next copies
+  std::size_t freeSlabPixels_ = 0;
   int scaledThisFrame_ = 0;
   struct ClipRect {
     int x, y, w, h;
@@ -159,6 +178,7 @@ class SdlBackend : public Backend {
   std::unique_ptr<ScriptRunner> script_;
   bool quitSent_ = false;
   std::uint64_t frames_ = 0;
+  std::uint64_t slabsMade_ = 0;
   std::uint64_t startCounter_ = 0;
   double counterFreq_ = 1;
   double simulatedTime_ = 0;

@@ -121,6 +121,8 @@ int SdlText::pixelSize(float fontSize) const {
   return std::max(1, static_cast<int>(std::lround(fontSize * scale_)));
 }
 
+int SdlText::outlineFor(int px) { return std::max(1, static_cast<int>(std::lround(px / 12.0))); }
+
 SdlText::Fonts* SdlText::fontsFor(int px) {
   if (!isOpen()) return nullptr;
   auto it = fonts_.find(px);
@@ -134,15 +136,26 @@ SdlText::Fonts* SdlText::fontsFor(int px) {
       if (i->second.lastUsed < frame_ && (oldest == fonts_.end() || i->second.lastUsed < oldest->second.lastUsed))
         oldest = i;
     if (oldest != fonts_.end()) {
-      if (oldest->second.plain) TTF_CloseFont(oldest->second.plain);
-      if (oldest->second.outlined) TTF_CloseFont(oldest->second.outlined);
-      fonts_.erase(oldest);
+      // Resizing an open font costs a hundredth of opening one (a dialog's scale tween asks for a
+      // new size every frame) and draws the same pixels.
+      auto node = fonts_.extract(oldest);
+      Fonts& f = node.mapped();
+      const int outlinePx = outlineFor(px);
+      if (TTF_SetFontSize(f.plain, px) == 0 &&
+          (!f.outlined || (TTF_SetFontSize(f.outlined, px) == 0 && (TTF_SetFontOutline(f.outlined, outlinePx), true)))) {
+        f.outlinePx = outlinePx;
+        f.lastUsed = frame_;
+        node.key() = px;
+        return &fonts_.insert(std::move(node)).position->second;
+      }
+      if (f.plain) TTF_CloseFont(f.plain);
+      if (f.outlined) TTF_CloseFont(f.outlined);
     }
   }
   Fonts f;
   f.plain = openFont(px);
   if (!f.plain) return nullptr;
-  f.outlinePx = std::max(1, static_cast<int>(std::lround(px / 12.0)));
+  f.outlinePx = outlineFor(px);
   f.lastUsed = frame_;
   return &fonts_.emplace(px, f).first->second;
 }

@@ -69,7 +69,7 @@ class SdlText : public TextMeasurer {
     std::uint64_t lastUsed = 0;
   };
   // Fonts stay open for this many pixel sizes (a dialog's scale tween asks for many); past it the
-  // size unused the longest is closed, unless every one was used this frame.
+  // size unused the longest is resized to the new one, unless every one was used this frame.
   static constexpr std::size_t kMaxFontSizes = 12;
   struct Entry {
     SDL_Texture* texture = nullptr;  // null when the text has no ink (spaces only)
@@ -94,6 +94,7 @@ class SdlText : public TextMeasurer {
   };
 
   Fonts* fontsFor(int px);
+  static int outlineFor(int px);
   _TTF_Font* outlinedFor(Fonts& f, int px);
   int pixelSize(float fontSize) const;
   float widthPx(_TTF_Font* font, std::string_view run);
