@@ -192,7 +192,7 @@ void BM_SdlAreaBossDialogOpening(benchmark::State& state) {
     std::vector<double> ms;
     for (int round = 0; round < 5; ++round) {
       if (!BossPanel::Open(0)) state.SkipWithError("the area-boss dialog did not open");
-      for (int f = 0; f < kFps / 2; ++f) { auto r0 = game.sdl->text().renderCount(); ms.push_back(game.TimedStep()); if (getenv("DBG")) fprintf(stderr, "round %d f %d %.2f ms renders %d\n", round, f, ms.back(), int(game.sdl->text().renderCount()-r0)); }
+      for (int f = 0; f < kFps / 2; ++f) ms.push_back(game.TimedStep());
       if (BossPanel* panel = BossPanel::s_bossPanel.get()) panel->Object().SetActive(false);
       game.Seconds(1);
     }
