@@ -122,6 +122,7 @@ SdlBackend::SdlBackend(const SdlBackendOptions& options)
     SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "SDL_ttf could not start: %s", TTF_GetError());
   }
   text_.setRenderer(renderer_);
+  slabs_.setRenderer(renderer_);
 
   makeWhite();
 
@@ -279,10 +280,8 @@ void SdlBackend::releaseImages() {
   for (auto& [key, sc] : scaled_)
     if (sc.slab.texture) SDL_DestroyTexture(sc.slab.texture);
   scaled_.clear();
-  for (Slab& slab : freeSlabs_) SDL_DestroyTexture(slab.texture);
-  freeSlabs_.clear();
+  slabs_.clear();
   freeNodes_.clear();
-  freeSlabPixels_ = 0;
   for (auto& [id, img] : textures_) {
     if (img.texture) SDL_DestroyTexture(img.texture);
     if (img.pixels) SDL_FreeSurface(img.pixels);
@@ -299,56 +298,9 @@ std::size_t SdlBackend::ScaledHash::operator()(const ScaledKey& k) const {
   return static_cast<std::size_t>(h);
 }
 
-namespace {
-constexpr std::size_t kMaxFreeSlabPixels = std::size_t(4) << 20;  // 16 MB of spare slabs
-int slabSide(int n) { return (n + 31) & ~31; }
-}  // namespace
-
-bool SdlBackend::takeSlab(int w, int h, std::uint8_t modulation, Slab& out) {
-  // The smallest spare slab that fits and is not much larger, one drawn the same way first.
-  const long most = 4L * slabSide(w) * slabSide(h);
-  int best = -1;
-  long bestScore = 0;
-  for (int i = 0; i < static_cast<int>(freeSlabs_.size()); ++i) {
-    const Slab& s = freeSlabs_[static_cast<std::size_t>(i)];
-    const long area = static_cast<long>(s.w) * s.h;
-    if (s.w < w || s.h < h || area > most) continue;
-    const long score = area + (s.modulation == modulation ? 0 : most);
-    if (best < 0 || score < bestScore) {
-      best = i;
-      bestScore = score;
-    }
-  }
-  if (best >= 0) {
-    out = freeSlabs_[static_cast<std::size_t>(best)];
-    freeSlabs_[static_cast<std::size_t>(best)] = freeSlabs_.back();
-    freeSlabs_.pop_back();
-    freeSlabPixels_ -= static_cast<std::size_t>(out.w) * out.h;
-    return true;
-  }
-  out.w = slabSide(w);
-  out.h = slabSide(h);
-  out.modulation = modulation;
-  out.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, out.w, out.h);
-  if (!out.texture) return false;
-  ++slabsMade_;
-  return true;
-}
-
 void SdlBackend::retireScaled(ScaledMap::iterator it) {
-  freeSlabs_.push_back(it->second.slab);
-  freeSlabPixels_ += static_cast<std::size_t>(it->second.slab.w) * it->second.slab.h;
+  slabs_.give(it->second.slab);
   freeNodes_.push_back(scaled_.extract(it));
-  // Past the budget the oldest spare slabs go.
-  std::size_t drop = 0;
-  for (std::size_t pixels = freeSlabPixels_; pixels > kMaxFreeSlabPixels && drop < freeSlabs_.size(); ++drop) {
-    pixels -= static_cast<std::size_t>(freeSlabs_[drop].w) * freeSlabs_[drop].h;
-    SDL_DestroyTexture(freeSlabs_[drop].texture);
-  }
-  if (drop > 0) {
-    for (std::size_t i = 0; i < drop; ++i) freeSlabPixels_ -= static_cast<std::size_t>(freeSlabs_[i].w) * freeSlabs_[i].h;
-    freeSlabs_.erase(freeSlabs_.begin(), freeSlabs_.begin() + static_cast<std::ptrdiff_t>(drop));
-  }
 }
 
 SdlBackend::Scaled* SdlBackend::scaledSprite(const Image& img, const ScaledKey& k) {
@@ -362,8 +314,8 @@ SdlBackend::Scaled* SdlBackend::scaledSprite(const Image& img, const ScaledKey& 
   constexpr int kMaxNewPerFrame = 24;
   if (scaledThisFrame_ >= kMaxNewPerFrame || k.dw > 2048 || k.dh > 2048) return nullptr;
   ++scaledThisFrame_;
-  Slab slab;
-  if (!takeSlab(k.dw, k.dh, k.modulation, slab)) return nullptr;
+  TexturePool::Texture slab = slabs_.take(k.dw, k.dh, k.modulation);
+  if (!slab.texture) return nullptr;
   void* pixels = nullptr;
   int pitch = 0;
   const SDL_Rect area{0, 0, k.dw, k.dh};
@@ -444,7 +396,7 @@ void SdlBackend::drawSprite(const DrawCommand& cmd) {
     ScaledKey key{cmd.image, src.x, src.y, src.w, src.h, x1 - x0, y1 - y0, cmd.flipX, cmd.flipY, modulation};
     if (Scaled* sc = scaledSprite(*img, key)) {
       SDL_Texture* t = sc->slab.texture;
-      sc->slab.modulation = modulation;
+      sc->slab.tag = modulation;
       const SDL_Rect from{0, 0, x1 - x0, y1 - y0};
       SDL_Rect to{x0, y0, x1 - x0, y1 - y0};
       SDL_SetTextureColorMod(t, cmd.color.r, cmd.color.g, cmd.color.b);

@@ -14,6 +14,7 @@
 #include "engine/backend/sdl/sdl_audio.h"
 #include "engine/backend/sdl/sdl_events.h"
 #include "engine/backend/sdl/sdl_text.h"
+#include "engine/backend/sdl/texture_pool.h"
 #include "engine/platform/backend.h"
 
 struct SDL_Window;
@@ -92,9 +93,9 @@ class SdlBackend : public Backend {
   SdlAudioDevice& sdlAudio() { return *audio_; }
   const Letterbox& pixelLetterbox() const { return pixelBox_; }
   std::uint64_t framesPresented() const { return frames_; }
-  // Scaled sprite copies held, and slabs made for them (for tests and benches).
+  // Scaled sprite copies held, and textures made for them (for tests and benches).
   std::size_t scaledCount() const { return scaled_.size(); }
-  std::uint64_t slabsMade() const { return slabsMade_; }
+  std::uint64_t slabsMade() const { return slabs_.made(); }
   bool scriptFailed() const { return script_ && script_->failed(); }
   bool offscreen() const { return options_.offscreen; }
   SDL_Window* window() const { return window_; }
@@ -122,21 +123,13 @@ class SdlBackend : public Backend {
   struct ScaledHash {
     std::size_t operator()(const ScaledKey& k) const;
   };
-  // A streaming texture at least as large as the copies it holds (top-left corner); slabs of
-  // copies gone unused go back to a free list, so sprites that tween through sizes reuse them.
-  struct Slab {
-    SDL_Texture* texture = nullptr;
-    int w = 0, h = 0;
-    std::uint8_t modulation = 0;  // how it was last drawn
-  };
   struct Scaled {
-    Slab slab;
+    TexturePool::Texture slab;  // the copy is its top-left corner
     std::uint64_t lastUsed = 0;
     bool opaque = false;  // every pixel at full alpha: drawn without blending when not faded
   };
   using ScaledMap = std::unordered_map<ScaledKey, Scaled, ScaledHash>;
   Scaled* scaledSprite(const Image& img, const ScaledKey& key);
-  bool takeSlab(int w, int h, std::uint8_t modulation, Slab& out);
   void retireScaled(ScaledMap::iterator it);
   void releaseImages();
   bool ensureTarget();
@@ -167,9 +160,8 @@ class SdlBackend : public Backend {
   const ImageSource* images_ = nullptr;
   std::unordered_map<ImageId, Image> textures_;
   ScaledMap scaled_;
-  std::vector<Slab> freeSlabs_;
+  TexturePool slabs_{std::size_t(4) << 20};  // 16 MB of spare slabs at most
   std::vector<ScaledMap::node_type> freeNodes_;  // map nodes kept for the next copies
-  std::size_t freeSlabPixels_ = 0;
   int scaledThisFrame_ = 0;
   struct ClipRect {
     int x, y, w, h;
@@ -178,7 +170,6 @@ class SdlBackend : public Backend {
   std::unique_ptr<ScriptRunner> script_;
   bool quitSent_ = false;
   std::uint64_t frames_ = 0;
-  std::uint64_t slabsMade_ = 0;
   std::uint64_t startCounter_ = 0;
   double counterFreq_ = 1;
   double simulatedTime_ = 0;
