@@ -46,6 +46,10 @@ FontFile findFont(const std::string& family) {
   return result;
 }
 
+namespace {
+SDL_Surface* toArgb(SDL_Surface* s);
+}  // namespace
+
 SdlText::~SdlText() { close(); }
 
 void SdlText::close() {
@@ -105,6 +109,9 @@ void SdlText::setRenderer(SDL_Renderer* renderer) {
   for (auto& [k, e] : anonymous_) release(e);
   keyed_.clear();
   anonymous_.clear();
+  spareKeyed_.clear();
+  spareAnonymous_.clear();
+  pool_.setRenderer(renderer);
   renderer_ = renderer;
   bakeAlpha_ = false;
   SDL_RendererInfo info;
@@ -112,9 +119,40 @@ void SdlText::setRenderer(SDL_Renderer* renderer) {
 }
 
 void SdlText::release(Entry& e) {
-  if (e.texture) SDL_DestroyTexture(e.texture);
-  e.texture = nullptr;
+  pool_.give(e.tex);
+  e.tex = {};
   e.coloured = false;
+}
+
+void SdlText::resetEntry(Entry& e) {
+  // Keeps the buffers' capacity: a reused entry draws its new text without allocating.
+  e.tex = {};
+  e.laidOut = false;
+  e.blockW = e.blockH = e.inkX = e.inkY = e.texW = e.texH = 0;
+  e.fillCoverage.clear();
+  e.outlineCoverage.clear();
+  e.base.clear();
+  e.text.clear();
+  e.px = e.wrapPx = 0;
+  e.align = TextAlign::Left;
+  e.hasOutline = e.coloured = false;
+  e.fill = e.outline = {};
+  e.alpha = 255;
+  e.revision = 0;
+  e.lastUsed = 0;
+}
+
+template <class Map>
+SdlText::Entry& SdlText::entryFor(Map& map, std::vector<typename Map::node_type>& spare,
+                                  const typename Map::key_type& key) {
+  auto it = map.find(key);
+  if (it != map.end()) return it->second;
+  if (spare.empty()) return map[key];
+  typename Map::node_type node = std::move(spare.back());
+  spare.pop_back();
+  node.key() = key;
+  resetEntry(node.mapped());
+  return map.insert(std::move(node)).position->second;
 }
 
 int SdlText::pixelSize(float fontSize) const {
@@ -145,6 +183,8 @@ SdlText::Fonts* SdlText::fontsFor(int px) {
           (!f.outlined || (TTF_SetFontSize(f.outlined, px) == 0 && (TTF_SetFontOutline(f.outlined, outlinePx), true)))) {
         f.outlinePx = outlinePx;
         f.lastUsed = frame_;
+        if (f.plainStamps) f.plainStamps->reset();
+        if (f.outlinedStamps) f.outlinedStamps->reset();
         node.key() = px;
         return &fonts_.insert(std::move(node)).position->second;
       }
@@ -157,7 +197,7 @@ SdlText::Fonts* SdlText::fontsFor(int px) {
   if (!f.plain) return nullptr;
   f.outlinePx = outlineFor(px);
   f.lastUsed = frame_;
-  return &fonts_.emplace(px, f).first->second;
+  return &fonts_.emplace(px, std::move(f)).first->second;
 }
 
 TTF_Font* SdlText::outlinedFor(Fonts& f, int px) {
@@ -168,11 +208,168 @@ TTF_Font* SdlText::outlinedFor(Fonts& f, int px) {
   return f.outlined;
 }
 
-float SdlText::widthPx(TTF_Font* font, std::string_view run) {
+float SdlText::widthPx(Fonts& f, std::string_view run) {
+  LineBox box;
+  if (stampedLine(f, f.plain, run, box)) return static_cast<float>(box.w);
   scratch_.assign(run);
   int w = 0, h = 0;
-  TTF_SizeUTF8(font, scratch_.c_str(), &w, &h);
+  TTF_SizeUTF8(f.plain, scratch_.c_str(), &w, &h);
   return static_cast<float>(w);
+}
+
+void SdlText::Stamps::reset() {
+  for (Stamp& g : glyph) {
+    g.tried = g.ok = false;
+    g.coverage.clear();
+  }
+  pairs.assign(static_cast<std::size_t>(kStampCount) * kStampCount, 0);
+}
+
+bool SdlText::stampable(std::string_view run) {
+  if (run.empty() || run.size() > kMaxStampedBytes) return false;
+  for (char c : run)
+    if (c < kStampFirst || c >= kStampFirst + kStampCount) return false;
+  return true;
+}
+
+// One character rendered alone by SDL_ttf. Its surface is the glyph's coverage with the line's
+// start offsets (a negative bearing, the outline) in front; placed back by those offsets from the
+// pen, it lands where SDL_ttf puts the glyph inside any line.
+const SdlText::Stamp* SdlText::stampFor(TTF_Font* font, Stamps& stamps, char c) {
+  Stamp& g = stamps.glyph[c - kStampFirst];
+  if (g.tried) return g.ok ? &g : nullptr;
+  g.tried = true;
+  g.ok = false;
+  const int outline = TTF_GetFontOutline(font);
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+  if (TTF_GlyphMetrics32(font, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &advance) != 0) return nullptr;
+  const int ascent = TTF_FontAscent(font) - 2 * outline;
+  const int szTop = maxy - 2 * outline;
+  g.advance = advance;
+  g.left = minx;
+  g.right = maxx - 2 * outline;
+  g.top = ascent - szTop;
+  g.bottom = ascent - (miny);
+  g.ox = -(std::max(0, -std::min(0, g.left)) + outline);
+  g.oy = -(std::max(0, -std::min(0, g.top)) + outline);
+  const char text[2] = {c, 0};
+  SDL_Surface* r = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
+  if (!r) {
+    // Nothing to draw (SDL_ttf refuses a zero-width line): a stamp without ink.
+    g.w = g.h = 0;
+    g.ok = true;
+    return &g;
+  }
+  if (SDL_Surface* s = toArgb(r)) {
+    g.w = s->w;
+    g.h = s->h;
+    g.coverage.resize(static_cast<std::size_t>(g.w) * g.h);
+    for (int y = 0; y < g.h; ++y) {
+      auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < g.w; ++x) g.coverage[static_cast<std::size_t>(y) * g.w + x] = static_cast<std::uint8_t>(row[x] >> 24);
+    }
+    SDL_FreeSurface(s);
+    g.ok = true;
+  }
+  return g.ok ? &g : nullptr;
+}
+
+// The line's surface as SDL_ttf sizes it, pens adding up the advances.
+bool SdlText::lineBox(TTF_Font* font, Stamps& stamps, std::string_view run, LineBox& box) {
+  const int outline = TTF_GetFontOutline(font);
+  int pen = 0, minx = 0, maxx = 0, miny = 0, maxy = TTF_FontHeight(font);
+  for (char c : run) {
+    const Stamp* g = stampFor(font, stamps, c);
+    if (!g) return false;
+    minx = std::min(minx, pen + g->left);
+    maxx = std::max(maxx, pen + g->right);
+    miny = std::min(miny, g->top);
+    maxy = std::max(maxy, g->bottom);
+    pen += g->advance;
+  }
+  maxx = std::max(maxx, pen);
+  box.w = maxx - minx;
+  if (box.w != 0) box.w += 2 * outline;
+  box.h = maxy - miny + 2 * outline;
+  box.xs = std::max(0, -minx) + outline;
+  box.ys = std::max(0, -miny) + outline;
+  return true;
+}
+
+void SdlText::compose(Stamps& stamps, std::string_view run, const LineBox& box, std::vector<std::uint8_t>& cov,
+                      int covW, int covH, int x, int y) {
+  // Clipped to the line's own surface as well as to the buffer, as SDL_ttf's surface would be.
+  const int clipX0 = std::max(0, x), clipY0 = std::max(0, y);
+  const int clipX1 = std::min(covW, x + box.w), clipY1 = std::min(covH, y + box.h);
+  int pen = 0;
+  for (char c : run) {
+    const Stamp& g = stamps.glyph[c - kStampFirst];
+    const int gx = x + box.xs + pen + g.ox, gy = y + box.ys + g.oy;
+    pen += g.advance;
+    for (int sy = 0; sy < g.h; ++sy) {
+      const int dy = gy + sy;
+      if (dy < clipY0 || dy >= clipY1) continue;
+      const std::uint8_t* src = g.coverage.data() + static_cast<std::size_t>(sy) * g.w;
+      std::uint8_t* dst = cov.data() + static_cast<std::size_t>(dy) * covW;
+      const int from = std::max(0, clipX0 - gx), to = std::min(g.w, clipX1 - gx);
+      for (int sx = from; sx < to; ++sx) dst[gx + sx] |= src[sx];
+    }
+  }
+}
+
+bool SdlText::pairMatches(TTF_Font* font, Stamps& stamps, char a, char b) {
+  // Alone, and repeated so that a fraction of a pixel between them would add up to a shift.
+  for (int repeat : {1, 16}) {
+    scratch_.clear();
+    for (int i = 0; i < repeat; ++i) {
+      scratch_ += a;
+      scratch_ += b;
+    }
+    LineBox box;
+    if (!lineBox(font, stamps, scratch_, box)) return false;
+    SDL_Surface* r = toArgb(TTF_RenderUTF8_Blended(font, scratch_.c_str(), SDL_Color{255, 255, 255, 255}));
+    if (!r) {
+      if (box.w != 0) return false;
+      continue;
+    }
+    bool same = r->w == box.w && r->h == box.h;
+    if (same) {
+      check_.assign(static_cast<std::size_t>(box.w) * box.h, 0);
+      compose(stamps, scratch_, box, check_, box.w, box.h, 0, 0);
+      for (int y = 0; y < r->h && same; ++y) {
+        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(r->pixels) + y * r->pitch);
+        for (int x = 0; x < r->w; ++x)
+          if ((row[x] >> 24) != check_[static_cast<std::size_t>(y) * box.w + x]) {
+            same = false;
+            break;
+          }
+      }
+    }
+    SDL_FreeSurface(r);
+    if (!same) return false;
+  }
+  return true;
+}
+
+bool SdlText::pairsMatch(TTF_Font* font, Stamps& stamps, std::string_view run) {
+  for (std::size_t i = 1; i < run.size(); ++i) {
+    std::uint8_t& state = stamps.pairs[static_cast<std::size_t>(run[i - 1] - kStampFirst) * kStampCount +
+                                       static_cast<std::size_t>(run[i] - kStampFirst)];
+    if (state == 0) state = pairMatches(font, stamps, run[i - 1], run[i]) ? 1 : 2;
+    if (state != 1) return false;
+  }
+  return true;
+}
+
+// True (with the line's box) when `run` can be put together from stamps of `font`.
+bool SdlText::stampedLine(Fonts& f, TTF_Font* font, std::string_view run, LineBox& box) {
+  if (!stamping_ || !font || !stampable(run)) return false;
+  std::unique_ptr<Stamps>& stamps = font == f.plain ? f.plainStamps : f.outlinedStamps;
+  if (!stamps) {
+    stamps = std::make_unique<Stamps>();
+    stamps->reset();
+  }
+  return lineBox(font, *stamps, run, box) && pairsMatch(font, *stamps, run);
 }
 
 RectF SdlText::measure(std::string_view text, float fontSize, float wrapWidth) {
@@ -196,7 +393,7 @@ RectF SdlText::measure(std::string_view text, float fontSize, float wrapWidth) {
     for (auto& l : lines_) w = std::max(w, l.width);
     return {0, 0, w / scale_, lines_.size() * px * 1.4f / scale_};
   }
-  layoutLines(text, wrapPx, [&](std::string_view run) { return widthPx(f->plain, run); }, lines_);
+  layoutLines(text, wrapPx, [&](std::string_view run) { return widthPx(*f, run); }, lines_);
   float w = 0;
   for (auto& l : lines_) w = std::max(w, l.width);
   int lineSkip = TTF_FontLineSkip(f->plain);
@@ -254,7 +451,7 @@ void SdlText::rasterise(Entry& e, const DrawCommand& cmd, int px, int wrapPx) {
   TTF_Font* outlined = e.hasOutline ? outlinedFor(*f, px) : nullptr;
   ++renders_;
 
-  layoutLines(cmd.text, static_cast<float>(wrapPx), [&](std::string_view run) { return widthPx(f->plain, run); },
+  layoutLines(cmd.text, static_cast<float>(wrapPx), [&](std::string_view run) { return widthPx(*f, run); },
               lines_);
   int lineSkip = TTF_FontLineSkip(f->plain);
   int blockW = 0;
@@ -272,10 +469,20 @@ void SdlText::rasterise(Entry& e, const DrawCommand& cmd, int px, int wrapPx) {
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const TextLine& l = lines_[i];
     if (l.end <= l.begin) continue;
-    scratch_.assign(cmd.text.substr(l.begin, l.end - l.begin));
+    const std::string_view run = cmd.text.substr(l.begin, l.end - l.begin);
     int lw = static_cast<int>(std::ceil(l.width));
     int x = cmd.align == TextAlign::Left ? 0 : cmd.align == TextAlign::Center ? (blockW - lw) / 2 : blockW - lw;
     int y = static_cast<int>(i) * lineSkip;
+    // One line only: stamps are OR-ed in, while lines are laid over each other.
+    LineBox plainBox, outlineBox;
+    if (lines_.size() == 1 && stampedLine(*f, f->plain, run, plainBox) &&
+        (!outlined || stampedLine(*f, outlined, run, outlineBox))) {
+      ++stamped_;
+      compose(*f->plainStamps, run, plainBox, fullFill_, fullW, fullH, x + pad, y + pad);
+      if (outlined) compose(*f->outlinedStamps, run, outlineBox, fullOutline_, fullW, fullH, x, y);
+      continue;
+    }
+    scratch_.assign(run);
     if (SDL_Surface* g = toArgb(TTF_RenderUTF8_Blended(f->plain, scratch_.c_str(), white))) {
       addCoverage(fullFill_, fullW, fullH, g, x + pad, y + pad);
       SDL_FreeSurface(g);
@@ -317,17 +524,17 @@ void SdlText::rasterise(Entry& e, const DrawCommand& cmd, int px, int wrapPx) {
     std::copy_n(fullFill_.begin() + from, texW, e.fillCoverage.begin() + to);
     if (outlined) std::copy_n(fullOutline_.begin() + from, texW, e.outlineCoverage.begin() + to);
   }
-  if (!e.texture || texW != e.texW || texH != e.texH) {
+  if (!e.tex.texture || texW > e.tex.w || texH > e.tex.h) {
     release(e);
-    e.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, texW, texH);
-    if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    e.tex = pool_.take(texW, texH, 0);
+    if (e.tex.texture) SDL_SetTextureBlendMode(e.tex.texture, SDL_BLENDMODE_BLEND);
   }
   e.texW = texW;
   e.texH = texH;
 }
 
 void SdlText::recolour(Entry& e, Color fill, Color outline, std::uint8_t alpha) {
-  if (!e.texture) return;
+  if (!e.tex.texture) return;
   ++recolours_;
   std::size_t n = e.fillCoverage.size();
   if (!e.coloured || !(e.fill == fill) || !(e.outline == outline) || e.base.size() != n) {
@@ -366,7 +573,8 @@ void SdlText::recolour(Entry& e, Color fill, Color outline, std::uint8_t alpha) 
     }
     src = pixels_.data();
   }
-  SDL_UpdateTexture(e.texture, nullptr, src, e.texW * 4);
+  const SDL_Rect area{0, 0, e.texW, e.texH};
+  SDL_UpdateTexture(e.tex.texture, &area, src, e.texW * 4);
   e.coloured = true;
   e.alpha = alpha;
 }
@@ -378,20 +586,20 @@ void SdlText::draw(const DrawCommand& cmd, const Letterbox& box) {
 
   Entry* e = nullptr;
   if (cmd.cacheKey) {
-    e = &keyed_[cmd.cacheKey];
+    e = &entryFor(keyed_, spareKeyed_, cmd.cacheKey);
   } else {
     std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the content and what shapes it
     for (char c : cmd.text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     h = (h ^ static_cast<std::uint64_t>(px)) * 1099511628211ull;
     h = (h ^ static_cast<std::uint64_t>(wrapPx)) * 1099511628211ull;
-    e = &anonymous_[h];
+    e = &entryFor(anonymous_, spareAnonymous_, h);
   }
   e->lastUsed = frame_;
   // A bumped revision alone does not rasterise again: content is compared, so a new widget that
   // reuses a freed one's address never shows the old text, and a colour-only change is a recolour.
   if (!sameLayout(*e, cmd, px, wrapPx)) rasterise(*e, cmd, px, wrapPx);
   e->revision = cmd.revision;
-  if (!e->texture) return;
+  if (!e->tex.texture) return;
 
   Color fill = cmd.color, outline = cmd.outline;
   fill.a = 255;
@@ -400,7 +608,7 @@ void SdlText::draw(const DrawCommand& cmd, const Letterbox& box) {
   if (!e->hasOutline) outline = {};
   if (!e->coloured || !(e->fill == fill) || !(e->outline == outline) || e->alpha != alpha)
     recolour(*e, fill, outline, alpha);
-  SDL_SetTextureAlphaMod(e->texture, bakeAlpha_ ? 255 : cmd.color.a);
+  SDL_SetTextureAlphaMod(e->tex.texture, bakeAlpha_ ? 255 : cmd.color.a);
 
   float dx = box.toWindowX(cmd.dst.x), dy = box.toWindowY(cmd.dst.y);
   float dw = cmd.dst.w * box.scale, dh = cmd.dst.h * box.scale;
@@ -412,11 +620,12 @@ void SdlText::draw(const DrawCommand& cmd, const Letterbox& box) {
                                                 : dy + dh - e->blockH;
   SDL_FRect rect{std::round(bx) + e->inkX, std::round(by) + e->inkY, static_cast<float>(e->texW),
                  static_cast<float>(e->texH)};
+  const SDL_Rect from{0, 0, e->texW, e->texH};
   if (cmd.rotation == 0) {
-    SDL_RenderCopyF(renderer_, e->texture, nullptr, &rect);
+    SDL_RenderCopyF(renderer_, e->tex.texture, &from, &rect);
   } else {
     SDL_FPoint centre{dx + dw / 2 - rect.x, dy + dh / 2 - rect.y};
-    SDL_RenderCopyExF(renderer_, e->texture, nullptr, &rect, cmd.rotation, &centre, SDL_FLIP_NONE);
+    SDL_RenderCopyExF(renderer_, e->tex.texture, &from, &rect, cmd.rotation, &centre, SDL_FLIP_NONE);
   }
 }
 
@@ -424,18 +633,24 @@ void SdlText::endFrame() {
   ++frame_;
   if (frame_ % 64 != 0) return;
   constexpr std::uint64_t kUnusedFrames = 144;  // about three seconds at 48 fps
-  auto sweep = [&](auto& map) {
+  constexpr std::size_t kSpareEntries = 64;
+  auto sweep = [&](auto& map, auto& spare) {
     for (auto it = map.begin(); it != map.end();) {
+      auto next = std::next(it);
       if (it->second.lastUsed + kUnusedFrames < frame_) {
         release(it->second);
-        it = map.erase(it);
-      } else {
-        ++it;
+        if (spare.size() < kSpareEntries) {
+          if (spare.capacity() == 0) spare.reserve(kSpareEntries);
+          spare.push_back(map.extract(it));
+        } else {
+          map.erase(it);
+        }
       }
+      it = next;
     }
   };
-  sweep(keyed_);
-  sweep(anonymous_);
+  sweep(keyed_, spareKeyed_);
+  sweep(anonymous_, spareAnonymous_);
 }
 
 }  // namespace orv

@@ -4,6 +4,7 @@
 // when content, size or wrapping change; a colour change only recolours the kept glyph coverage
 // (fill over outline, in one texture), which is cheap.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 
 #include "engine/backend/sdl/letterbox.h"
 #include "engine/backend/sdl/text_layout.h"
+#include "engine/backend/sdl/texture_pool.h"
 #include "engine/platform/render.h"
 
 struct SDL_Renderer;
@@ -54,25 +56,53 @@ class SdlText : public TextMeasurer {
   // Ages the cache once per frame: textures unused for a few seconds are freed.
   void endFrame();
 
-  // How many times glyphs were rasterised, texture pixels recoloured, and how many textures are
-  // held (for tests and benches).
+  // How many times glyphs were rasterised (and how many of those from stamps), texture pixels
+  // recoloured, and how many textures are held (for tests and benches).
   std::uint64_t renderCount() const { return renders_; }
+  std::uint64_t stampedCount() const { return stamped_; }
+  std::uint64_t texturesMade() const { return pool_.made(); }
+  // Off: every text goes through SDL_ttf line by line (tests compare the two ways).
+  void setStamping(bool on) { stamping_ = on; }
   std::uint64_t recolourCount() const { return recolours_; }
   std::size_t cachedCount() const { return keyed_.size() + anonymous_.size(); }
   std::size_t openFontSizes() const { return fonts_.size(); }
 
  private:
+  // Short single-line texts of printable ASCII (numbers, their suffixes, "HP") are put together
+  // from stamps: each character's coverage as SDL_ttf draws it alone, OR-ed in at the pen
+  // positions the way SDL_ttf composes a line. Only where SDL_ttf puts nothing between two
+  // characters (kerning, ligatures): every pair is checked once per size against SDL_ttf's own
+  // rendering, alone and repeated, and texts with a pair that differs go through SDL_ttf.
+  static constexpr int kStampFirst = 0x20, kStampCount = 95;
+  static constexpr std::size_t kMaxStampedBytes = 32;
+  struct Stamp {
+    bool tried = false, ok = false;
+    int w = 0, h = 0;    // the character's surface
+    int ox = 0, oy = 0;  // its corner from the pen at the line's top
+    int advance = 0;
+    int left = 0, right = 0, top = 0, bottom = 0;  // the glyph's bounds from the pen
+    std::vector<std::uint8_t> coverage;
+  };
+  struct Stamps {
+    Stamp glyph[kStampCount];
+    std::vector<std::uint8_t> pairs;  // kStampCount squared: 0 unchecked, 1 same as SDL_ttf, 2 not
+    void reset();
+  };
+  struct LineBox {
+    int w = 0, h = 0, xs = 0, ys = 0;  // as SDL_ttf sizes the line's surface and places its pen
+  };
   struct Fonts {
     _TTF_Font* plain = nullptr;
     _TTF_Font* outlined = nullptr;
     int outlinePx = 0;
     std::uint64_t lastUsed = 0;
+    std::unique_ptr<Stamps> plainStamps, outlinedStamps;
   };
   // Fonts stay open for this many pixel sizes (a dialog's scale tween asks for many); past it the
   // size unused the longest is resized to the new one, unless every one was used this frame.
   static constexpr std::size_t kMaxFontSizes = 12;
   struct Entry {
-    SDL_Texture* texture = nullptr;  // null when the text has no ink (spaces only)
+    TexturePool::Texture tex;  // null when the text has no ink (spaces only); its top-left is drawn
     bool laidOut = false;
     int blockW = 0, blockH = 0;      // the laid-out lines, as placed in the command's box
     int inkX = 0, inkY = 0;          // the texture's offset from the block (cropped to the ink)
@@ -97,11 +127,22 @@ class SdlText : public TextMeasurer {
   static int outlineFor(int px);
   _TTF_Font* outlinedFor(Fonts& f, int px);
   int pixelSize(float fontSize) const;
-  float widthPx(_TTF_Font* font, std::string_view run);
+  float widthPx(Fonts& f, std::string_view run);
+  static bool stampable(std::string_view run);
+  const Stamp* stampFor(_TTF_Font* font, Stamps& stamps, char c);
+  bool lineBox(_TTF_Font* font, Stamps& stamps, std::string_view run, LineBox& box);
+  bool pairsMatch(_TTF_Font* font, Stamps& stamps, std::string_view run);
+  bool pairMatches(_TTF_Font* font, Stamps& stamps, char a, char b);
+  void compose(Stamps& stamps, std::string_view run, const LineBox& box, std::vector<std::uint8_t>& cov, int covW,
+               int covH, int x, int y);
+  bool stampedLine(Fonts& f, _TTF_Font* font, std::string_view run, LineBox& box);
   bool sameLayout(const Entry& e, const DrawCommand& cmd, int px, int wrapPx) const;
   void rasterise(Entry& e, const DrawCommand& cmd, int px, int wrapPx);
   void recolour(Entry& e, Color fill, Color outline, std::uint8_t alpha);
-  static void release(Entry& e);
+  void release(Entry& e);
+  template <class Map>
+  Entry& entryFor(Map& map, std::vector<typename Map::node_type>& spare, const typename Map::key_type& key);
+  static void resetEntry(Entry& e);
 
   _TTF_Font* openFont(int px) const;
   FontFile font_;
@@ -114,15 +155,22 @@ class SdlText : public TextMeasurer {
   std::unordered_map<int, Fonts> fonts_;
   std::unordered_map<const void*, Entry> keyed_;
   std::unordered_map<std::uint64_t, Entry> anonymous_;  // commands without a cache key, by content
+  // Entries swept out are kept (with their buffers) for new texts, up to a few.
+  std::vector<decltype(keyed_)::node_type> spareKeyed_;
+  std::vector<decltype(anonymous_)::node_type> spareAnonymous_;
+  TexturePool pool_{std::size_t(1) << 20};  // 4 MB of spare text textures at most
+  bool stamping_ = true;
   std::vector<TextLine> lines_;
   std::string scratch_;  // NUL-terminated copy for SDL_ttf, reused
   std::vector<std::uint32_t> pixels_;  // recolouring buffer, reused
   std::vector<std::uint8_t> fullFill_, fullOutline_;  // uncropped coverage, reused
+  std::vector<std::uint8_t> check_;  // stamps put together, compared with SDL_ttf's own
   // The software renderer blends alpha-modulated textures slowly, so there the fade is baked into
   // the pixels too (in steps of 8); accelerated renderers modulate for free.
   bool bakeAlpha_ = false;
   std::uint64_t frame_ = 0;
   std::uint64_t renders_ = 0;
+  std::uint64_t stamped_ = 0;
   std::uint64_t recolours_ = 0;
 };
 
