@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace orv {
 namespace {
@@ -409,6 +410,155 @@ TEST_F(Offscreen, AScaleTweenThroughManySizesKeepsFewFontsOpenAndStillDraws) {
   }
   EXPECT_LE(backend->text().openFontSizes(), 12u);
   EXPECT_GT(ink({0, 0, 400, 200}).count, 0) << "the last size drew after older ones were closed";
+}
+
+TEST_F(Offscreen, ANumberChangingEveryFrameKeepsItsTextureAndShowsNoStaleDigits) {
+  frame.commands = {label("88888888", {50, 100, 350, 40})};
+  show();
+  const Ink wide = ink({0, 90, 450, 60});
+  SdlText& t = backend->text();
+  const std::uint64_t made = t.texturesMade(), renders = t.renderCount(), stamped = t.stampedCount();
+  for (int i = 0; i < 100; ++i) {
+    *texts[0] = std::to_string(i);
+    frame.commands[0].text = *texts[0];
+    show();
+  }
+  EXPECT_EQ(t.renderCount(), renders + 100);
+  EXPECT_EQ(t.stampedCount(), stamped + 100) << "digits are put together from stamps";
+  EXPECT_EQ(t.texturesMade(), made) << "the shorter numbers fit the first texture";
+  const Ink last = ink({0, 90, 450, 60});  // "99"
+  ASSERT_GT(last.count, 0);
+  EXPECT_LT(last.maxX - last.minX, (wide.maxX - wide.minX) / 2) << "nothing left over from the longer number";
+}
+
+TEST_F(Offscreen, TweeningSpritesReuseTexturesAndDrawNothingPastTheirBox) {
+  auto tween = [&] {
+    for (int size = 20; size < 60; ++size) {
+      frame.commands = {sprite(1, {100, 100, float(size), float(size)})};
+      show();
+    }
+  };
+  auto idle = [&] {
+    frame.commands.clear();
+    for (int i = 0; i < 300; ++i) show();  // unused copies are swept out
+  };
+  tween();
+  const std::uint64_t made = backend->slabsMade();
+  EXPECT_GT(made, 0u);
+  idle();
+  EXPECT_EQ(backend->scaledCount(), 0u);
+  tween();
+  EXPECT_EQ(backend->slabsMade(), made) << "the second tween reused the first one's textures";
+
+  // A small copy in a texture left by a larger one: only its own box is drawn.
+  idle();
+  frame.commands = {sprite(1, {100, 100, 100, 100})};
+  show();
+  idle();
+  const std::uint64_t before = backend->slabsMade();
+  frame.commands = {sprite(1, {100, 100, 50, 50})};
+  show();
+  EXPECT_EQ(backend->slabsMade(), before);
+  EXPECT_PRED2(same, at(110, 110), kRed);
+  EXPECT_PRED2(same, at(140, 140), kWhite);
+  EXPECT_PRED2(same, at(152, 110), kGrey);
+  EXPECT_PRED2(same, at(110, 152), kGrey);
+  EXPECT_PRED2(same, at(190, 190), kGrey);
+}
+
+// Two text drawers on the backend's renderer, one putting short texts together from stamps and
+// one always going through SDL_ttf line by line.
+class TwoTextDrawers : public Offscreen {
+ protected:
+  TwoTextDrawers() {
+    renderer = SDL_GetRenderer(backend->window());
+    for (SdlText* t : {&stamped, &direct}) {
+      t->open(backend->text().font());
+      t->setRenderer(renderer);
+      t->setPixelScale(backend->text().pixelScale());
+    }
+    direct.setStamping(false);
+  }
+  ~TwoTextDrawers() override {
+    stamped.close();
+    direct.close();
+  }
+  // The whole render target after drawing one command on the background.
+  std::vector<Uint32> drawn(SdlText& t, const DrawCommand& cmd) {
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, kGrey.r, kGrey.g, kGrey.b, 255);
+    SDL_RenderClear(renderer);
+    t.draw(cmd, backend->pixelLetterbox());
+    t.endFrame();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    std::vector<Uint32> px(static_cast<std::size_t>(w) * h);
+    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4);
+    return px;
+  }
+  static int differing(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n + static_cast<int>(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
+  }
+  SDL_Renderer* renderer = nullptr;
+  SdlText stamped, direct;
+};
+
+// Stamps are SDL_ttf's own coverage of each character, OR-ed in where SDL_ttf puts them, so the
+// result must be the same to the last bit: no tolerance.
+TEST_F(TwoTextDrawers, TextsFromStampsMatchSdlTtfPixelForPixel) {
+  ASSERT_TRUE(backend->text().isOpen());
+  const Color kFaded{255, 240, 80, 100};
+  struct Case {
+    const char* text;
+    bool stamps;  // put together from stamps, or left to SDL_ttf
+  };
+  const Case cases[] = {
+      {"0123456789", true}, {"12.3 K HP", true}, {"+4.64 K", true}, {"1,234,567", true}, {"-7", true},
+      {"99%", true},        {" 42", true},       {"3  ", true},     {"HP", true},        {"x10", true},
+      {"Ta 12", false},     // kerned pair
+      {"12\n34", false},    // two lines
+      {"12 ゴールド", false},  // not ASCII
+  };
+  const float sizes[] = {11, 14, 18, 24, 28.5f, 46};
+  struct Look {
+    Color fill, outline;
+    TextAlign align;
+  };
+  const Look looks[] = {{kWhite, {0, 0, 0, 0}, TextAlign::Left},
+                        {kRed, kBlue, TextAlign::Center},
+                        {kFaded, kBlack, TextAlign::Right}};
+  for (float size : sizes) {
+    for (const Look& look : looks) {
+      for (const Case& c : cases) {
+        DrawCommand cmd = label(c.text, {30, 300, 390, 120}, look.align, look.fill, look.outline);
+        cmd.fontSize = size;
+        cmd.valign = TextVAlign::Middle;
+        const std::uint64_t before = stamped.stampedCount();
+        const std::vector<Uint32> a = drawn(stamped, cmd), b = drawn(direct, cmd);
+        EXPECT_EQ(stamped.stampedCount() - before, c.stamps ? 1u : 0u) << '"' << c.text << "\" at " << size;
+        EXPECT_EQ(differing(a, b), 0) << '"' << c.text << "\" at " << size << ", outline " << int(look.outline.a);
+      }
+    }
+  }
+  EXPECT_EQ(direct.stampedCount(), 0u);
+}
+
+TEST_F(TwoTextDrawers, AFontResizedFromAnotherSizeDrawsWhatAFreshOneDraws) {
+  // Fill every open size, then ask for one more: the one unused longest is resized to it.
+  for (int i = 0; i < 12; ++i) {
+    DrawCommand filler = label("Lv 1", {30, 300, 390, 120});
+    filler.fontSize = static_cast<float>(10 + i);
+    drawn(stamped, filler);
+  }
+  ASSERT_EQ(stamped.openFontSizes(), 12u);
+  for (const char* text : {"Boss 12,345 ゴールド", "12,345"}) {
+    DrawCommand cmd = label(text, {30, 300, 390, 120}, TextAlign::Left, kWhite, kBlack);
+    cmd.fontSize = 40;
+    EXPECT_EQ(differing(drawn(stamped, cmd), drawn(direct, cmd)), 0) << text;
+  }
+  EXPECT_EQ(stamped.openFontSizes(), 12u);
 }
 
 TEST_F(Offscreen, LargerWindowRendersSharperText) {
