@@ -318,37 +318,36 @@ void SdlText::compose(Stamps& stamps, std::string_view run, const LineBox& box, 
 }
 
 bool SdlText::pairMatches(TTF_Font* font, Stamps& stamps, char a, char b) {
-  // Alone, and repeated so that a fraction of a pixel between them would add up to a shift.
-  for (int repeat : {1, 16}) {
-    scratch_.clear();
-    for (int i = 0; i < repeat; ++i) {
-      scratch_ += a;
-      scratch_ += b;
-    }
-    LineBox box;
-    if (!lineBox(font, stamps, scratch_, box)) return false;
-    SDL_Surface* r = toArgb(TTF_RenderUTF8_Blended(font, scratch_.c_str(), SDL_Color{255, 255, 255, 255}));
-    if (!r) {
-      if (box.w != 0) return false;
-      continue;
-    }
-    bool same = r->w == box.w && r->h == box.h;
-    if (same) {
-      check_.assign(static_cast<std::size_t>(box.w) * box.h, 0);
-      compose(stamps, scratch_, box, check_, box.w, box.h, 0, 0);
-      for (int y = 0; y < r->h && same; ++y) {
-        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(r->pixels) + y * r->pitch);
-        for (int x = 0; x < r->w; ++x)
-          if ((row[x] >> 24) != check_[static_cast<std::size_t>(y) * box.w + x]) {
-            same = false;
-            break;
-          }
-      }
-    }
-    SDL_FreeSurface(r);
-    if (!same) return false;
+  // The pair's pixels, then the width of the pair repeated: a fraction of a pixel between the two
+  // would add up to a shift there.
+  scratch_.clear();
+  for (int i = 0; i < 16; ++i) {
+    scratch_ += a;
+    scratch_ += b;
   }
-  return true;
+  LineBox box;
+  if (!lineBox(font, stamps, scratch_, box)) return false;
+  int w = 0, h = 0;
+  if (TTF_SizeUTF8(font, scratch_.c_str(), &w, &h) != 0 || w != box.w || h != box.h) return false;
+  scratch_.resize(2);
+  if (!lineBox(font, stamps, scratch_, box)) return false;
+  SDL_Surface* r = toArgb(TTF_RenderUTF8_Blended(font, scratch_.c_str(), SDL_Color{255, 255, 255, 255}));
+  if (!r) return box.w == 0;
+  bool same = r->w == box.w && r->h == box.h;
+  if (same) {
+    check_.assign(static_cast<std::size_t>(box.w) * box.h, 0);
+    compose(stamps, scratch_, box, check_, box.w, box.h, 0, 0);
+    for (int y = 0; y < r->h && same; ++y) {
+      auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(r->pixels) + y * r->pitch);
+      for (int x = 0; x < r->w; ++x)
+        if ((row[x] >> 24) != check_[static_cast<std::size_t>(y) * box.w + x]) {
+          same = false;
+          break;
+        }
+    }
+  }
+  SDL_FreeSurface(r);
+  return same;
 }
 
 bool SdlText::pairsMatch(TTF_Font* font, Stamps& stamps, std::string_view run) {

@@ -72,7 +72,8 @@ class SdlText : public TextMeasurer {
   // from stamps: each character's coverage as SDL_ttf draws it alone, OR-ed in at the pen
   // positions the way SDL_ttf composes a line. Only where SDL_ttf puts nothing between two
   // characters (kerning, ligatures): every pair is checked once per size against SDL_ttf's own
-  // rendering, alone and repeated, and texts with a pair that differs go through SDL_ttf.
+  // rendering (its pixels, and its width repeated), and texts with a pair that differs go through
+  // SDL_ttf.
   static constexpr int kStampFirst = 0x20, kStampCount = 95;
   static constexpr std::size_t kMaxStampedBytes = 32;
   struct Stamp {
