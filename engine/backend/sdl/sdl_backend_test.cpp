@@ -414,7 +414,7 @@ TEST_F(Offscreen, AScaleTweenThroughManySizesKeepsFewFontsOpenAndStillDraws) {
 
 TEST_F(Offscreen, ANumberChangingEveryFrameKeepsItsTextureAndShowsNoStaleDigits) {
   frame.commands = {label("88888888", {50, 100, 350, 40})};
-  show();
+  for (int i = 0; i < 10; ++i) show();  // a size in use for a while is stamped
   const Ink wide = ink({0, 90, 450, 60});
   SdlText& t = backend->text();
   const std::uint64_t made = t.texturesMade(), renders = t.renderCount(), stamped = t.stampedCount();
@@ -530,6 +530,9 @@ TEST_F(TwoTextDrawers, TextsFromStampsMatchSdlTtfPixelForPixel) {
                         {kRed, kBlue, TextAlign::Center},
                         {kFaded, kBlack, TextAlign::Right}};
   for (float size : sizes) {
+    DrawCommand warm = label("0", {30, 300, 390, 120});
+    warm.fontSize = size;
+    for (int i = 0; i < 10; ++i) drawn(stamped, warm);  // a size in use for a while is stamped
     for (const Look& look : looks) {
       for (const Case& c : cases) {
         DrawCommand cmd = label(c.text, {30, 300, 390, 120}, look.align, look.fill, look.outline);
@@ -553,12 +556,18 @@ TEST_F(TwoTextDrawers, AFontResizedFromAnotherSizeDrawsWhatAFreshOneDraws) {
     drawn(stamped, filler);
   }
   ASSERT_EQ(stamped.openFontSizes(), 12u);
-  for (const char* text : {"Boss 12,345 ゴールド", "12,345"}) {
-    DrawCommand cmd = label(text, {30, 300, 390, 120}, TextAlign::Left, kWhite, kBlack);
-    cmd.fontSize = 40;
-    EXPECT_EQ(differing(drawn(stamped, cmd), drawn(direct, cmd)), 0) << text;
-  }
+  DrawCommand cjk = label("Boss 12,345 ゴールド", {30, 300, 390, 120}, TextAlign::Left, kWhite, kBlack);
+  cjk.fontSize = 40;
+  EXPECT_EQ(differing(drawn(stamped, cjk), drawn(direct, cjk)), 0);
   EXPECT_EQ(stamped.openFontSizes(), 12u);
+  // Its stamps are made afresh at the new size.
+  const std::uint64_t before = stamped.stampedCount();
+  for (int i = 0; i < 10; ++i) {
+    DrawCommand number = label(std::to_string(12345 + i), {30, 300, 390, 120}, TextAlign::Left, kWhite, kBlack);
+    number.fontSize = 40;
+    EXPECT_EQ(differing(drawn(stamped, number), drawn(direct, number)), 0) << number.text;
+  }
+  EXPECT_GT(stamped.stampedCount(), before);
 }
 
 TEST_F(Offscreen, LargerWindowRendersSharperText) {

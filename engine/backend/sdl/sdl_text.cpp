@@ -183,6 +183,7 @@ SdlText::Fonts* SdlText::fontsFor(int px) {
           (!f.outlined || (TTF_SetFontSize(f.outlined, px) == 0 && (TTF_SetFontOutline(f.outlined, outlinePx), true)))) {
         f.outlinePx = outlinePx;
         f.lastUsed = frame_;
+        f.since = frame_;
         if (f.plainStamps) f.plainStamps->reset();
         if (f.outlinedStamps) f.outlinedStamps->reset();
         node.key() = px;
@@ -196,7 +197,7 @@ SdlText::Fonts* SdlText::fontsFor(int px) {
   f.plain = openFont(px);
   if (!f.plain) return nullptr;
   f.outlinePx = outlineFor(px);
-  f.lastUsed = frame_;
+  f.lastUsed = f.since = frame_;
   return &fonts_.emplace(px, std::move(f)).first->second;
 }
 
@@ -362,7 +363,7 @@ bool SdlText::pairsMatch(TTF_Font* font, Stamps& stamps, std::string_view run) {
 
 // True (with the line's box) when `run` can be put together from stamps of `font`.
 bool SdlText::stampedLine(Fonts& f, TTF_Font* font, std::string_view run, LineBox& box) {
-  if (!stamping_ || !font || !stampable(run)) return false;
+  if (!stamping_ || !font || frame_ < f.since + kStampAfterFrames || !stampable(run)) return false;
   std::unique_ptr<Stamps>& stamps = font == f.plain ? f.plainStamps : f.outlinedStamps;
   if (!stamps) {
     stamps = std::make_unique<Stamps>();

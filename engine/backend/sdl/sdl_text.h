@@ -97,8 +97,12 @@ class SdlText : public TextMeasurer {
     _TTF_Font* outlined = nullptr;
     int outlinePx = 0;
     std::uint64_t lastUsed = 0;
+    std::uint64_t since = 0;  // the frame this size was opened (or resized to)
     std::unique_ptr<Stamps> plainStamps, outlinedStamps;
   };
+  // A size asked for only a few frames (a scale tween) draws through SDL_ttf: making its stamps
+  // costs more than rendering the text once.
+  static constexpr std::uint64_t kStampAfterFrames = 8;
   // Fonts stay open for this many pixel sizes (a dialog's scale tween asks for many); past it the
   // size unused the longest is resized to the new one, unless every one was used this frame.
   static constexpr std::size_t kMaxFontSizes = 12;
