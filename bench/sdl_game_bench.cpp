@@ -154,7 +154,7 @@ void BM_SdlBattle(benchmark::State& state) {
     constexpr int kWarmUp = 30 * kFps, kMeasured = 60 * kFps;
     std::vector<double> ms;
     ms.reserve(kMeasured);
-    long allocs = 0;
+    long allocs = 0, sdlAllocs = 0;
     int framesWithAllocs = 0, taps = 0;
     for (int f = 0; f < kWarmUp + kMeasured; ++f) {
       for (const int due = f * 10 / kFps; taps < due; ++taps) {
@@ -162,23 +162,26 @@ void BM_SdlBattle(benchmark::State& state) {
         game.backend->Push(InputEvent::Kind::PointerUp, game.tap.x, game.tap.y);
       }
       bench::TraceAllocations(f >= kWarmUp);
-      const long a0 = Allocations();
+      const long a0 = Allocations(), s0 = g_sdlAllocs.load(std::memory_order_relaxed);
       const double t = game.TimedStep();
-      const long a = Allocations() - a0;
+      const long a = Allocations() - a0, s = g_sdlAllocs.load(std::memory_order_relaxed) - s0;
       bench::TraceAllocations(false);
       if (f >= kWarmUp) {
         ms.push_back(t);
         allocs += a;
+        sdlAllocs += s;
         if (a) ++framesWithAllocs;
       }
     }
     if (std::getenv("ORVANE_ALLOC_TRACE")) bench::PrintAllocationTraces();
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / kMeasured;
+    state.counters["sdl_allocs_per_frame"] = static_cast<double>(sdlAllocs) / kMeasured;  // of those
     state.counters["target_allocs_per_frame"] = 0;
     state.counters["frames_with_allocs"] = framesWithAllocs;
     state.counters["median_ms"] = Percentile(ms, 0.5);
     state.counters["p99_ms"] = Percentile(ms, 0.99);
     state.counters["rasterised_texts"] = static_cast<double>(game.sdl->text().renderCount());
+    state.counters["stamped_texts"] = static_cast<double>(game.sdl->text().stampedCount());
   }
 }
 BENCHMARK(BM_SdlBattle)->Iterations(1)->Unit(benchmark::kMillisecond);

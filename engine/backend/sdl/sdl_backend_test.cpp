@@ -542,6 +542,9 @@ TEST_F(TwoTextDrawers, TextsFromStampsMatchSdlTtfPixelForPixel) {
         const std::vector<Uint32> a = drawn(stamped, cmd), b = drawn(direct, cmd);
         EXPECT_EQ(stamped.stampedCount() - before, c.stamps ? 1u : 0u) << '"' << c.text << "\" at " << size;
         EXPECT_EQ(differing(a, b), 0) << '"' << c.text << "\" at " << size << ", outline " << int(look.outline.a);
+        const RectF ms = stamped.measure(c.text, size, 0), md = direct.measure(c.text, size, 0);
+        EXPECT_EQ(ms.w, md.w) << "measured alike: \"" << c.text << "\" at " << size;
+        EXPECT_EQ(ms.h, md.h);
       }
     }
   }
