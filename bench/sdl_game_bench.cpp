@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <cstdlib>
 #include <vector>
@@ -133,11 +134,21 @@ struct SdlGame {
   void Seconds(double s) {
     for (int i = 0; i < static_cast<int>(s * kFps); ++i) engine->Step();
   }
-  // One frame's wall time in milliseconds.
+  // One frame's wall time in milliseconds; its CPU time (of this thread) goes to `cpuMs`, which
+  // other programs on a shared machine disturb less.
+  std::vector<double> cpuMs;
   double TimedStep() {
+    const double c0 = ThreadCpuMs();
     const auto t0 = std::chrono::steady_clock::now();
     engine->Step();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    cpuMs.push_back(ThreadCpuMs() - c0);
+    return wall;
+  }
+  static double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
   }
 };
 
@@ -165,6 +176,7 @@ void BM_SdlBattle(benchmark::State& state) {
       const long a0 = Allocations(), s0 = g_sdlAllocs.load(std::memory_order_relaxed);
       const double t = game.TimedStep();
       const long a = Allocations() - a0, s = g_sdlAllocs.load(std::memory_order_relaxed) - s0;
+      if (f < kWarmUp) game.cpuMs.clear();
       bench::TraceAllocations(false);
       if (f >= kWarmUp) {
         ms.push_back(t);
@@ -180,6 +192,8 @@ void BM_SdlBattle(benchmark::State& state) {
     state.counters["frames_with_allocs"] = framesWithAllocs;
     state.counters["median_ms"] = Percentile(ms, 0.5);
     state.counters["p99_ms"] = Percentile(ms, 0.99);
+    state.counters["cpu_median_ms"] = Percentile(game.cpuMs, 0.5);
+    state.counters["cpu_p99_ms"] = Percentile(game.cpuMs, 0.99);
     state.counters["rasterised_texts"] = static_cast<double>(game.sdl->text().renderCount());
     state.counters["stamped_texts"] = static_cast<double>(game.sdl->text().stampedCount());
   }
@@ -192,10 +206,12 @@ void BM_SdlAreaBossDialogOpening(benchmark::State& state) {
   for (auto _ : state) {
     SdlGame game;
     game.Seconds(2);
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     for (int round = 0; round < 5; ++round) {
       if (!BossPanel::Open(0)) state.SkipWithError("the area-boss dialog did not open");
+      game.cpuMs.clear();
       for (int f = 0; f < kFps / 2; ++f) ms.push_back(game.TimedStep());
+      cpu.insert(cpu.end(), game.cpuMs.begin(), game.cpuMs.end());
       if (BossPanel* panel = BossPanel::s_bossPanel.get()) panel->Object().SetActive(false);
       game.Seconds(1);
     }
@@ -204,6 +220,7 @@ void BM_SdlAreaBossDialogOpening(benchmark::State& state) {
     state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
     state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
     state.counters["p90_ms"] = Percentile(ms, 0.9);
+    state.counters["cpu_max_ms"] = *std::max_element(cpu.begin(), cpu.end());
     state.counters["target_max_ms"] = 4;
     state.counters["fonts_open"] = static_cast<double>(game.sdl->text().openFontSizes());
   }
@@ -218,6 +235,7 @@ void BM_SdlAlliesListScrolling(benchmark::State& state) {
     game.Tap(Centre(*game.engine->Find("CommonCanvas/Footer/FooterBar/Tab1/Button")));
     game.Seconds(1);
     std::vector<double> ms;
+    game.cpuMs.clear();
     const float x = 225, top = 330, bottom = 600;
     for (int stroke = 0; stroke < 10; ++stroke) {
       const bool up = stroke % 2 == 0;
@@ -233,6 +251,8 @@ void BM_SdlAlliesListScrolling(benchmark::State& state) {
     }
     state.counters["median_ms"] = Percentile(ms, 0.5);
     state.counters["p99_ms"] = Percentile(ms, 0.99);
+    state.counters["cpu_median_ms"] = Percentile(game.cpuMs, 0.5);
+    state.counters["cpu_p99_ms"] = Percentile(game.cpuMs, 0.99);
     state.counters["target_p99_ms"] = 3;
   }
 }
