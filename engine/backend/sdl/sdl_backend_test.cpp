@@ -551,6 +551,23 @@ TEST_F(TwoTextDrawers, TextsFromStampsMatchSdlTtfPixelForPixel) {
   EXPECT_EQ(direct.stampedCount(), 0u);
 }
 
+TEST_F(TwoTextDrawers, AWrapWidthThatBreaksTheSameLinesKeepsTheRasterisedText) {
+  DrawCommand cmd = label("Clear Greenleaf Meadow first to fight this boss 東京", {30, 300, 300, 200}, TextAlign::Center,
+                          kWhite, kBlack);
+  cmd.fontSize = 20;
+  cmd.wrap = true;
+  drawn(stamped, cmd);
+  const std::uint64_t renders = stamped.renderCount();
+  cmd.dst.w = 303;  // a scale tween: a little wider, the same lines
+  const std::vector<Uint32> kept = drawn(stamped, cmd);
+  EXPECT_EQ(stamped.renderCount(), renders);
+  EXPECT_EQ(differing(kept, drawn(direct, cmd)), 0) << "drawn as if rasterised at the new width";
+  cmd.dst.w = 150;  // other lines
+  const std::vector<Uint32> narrow = drawn(stamped, cmd);
+  EXPECT_EQ(stamped.renderCount(), renders + 1);
+  EXPECT_EQ(differing(narrow, drawn(direct, cmd)), 0);
+}
+
 TEST_F(TwoTextDrawers, AFontResizedFromAnotherSizeDrawsWhatAFreshOneDraws) {
   // Fill every open size, then ask for one more: the one unused longest is resized to it.
   for (int i = 0; i < 12; ++i) {

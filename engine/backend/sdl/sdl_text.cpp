@@ -131,6 +131,7 @@ void SdlText::resetEntry(Entry& e) {
   e.blockW = e.blockH = e.inkX = e.inkY = e.texW = e.texH = 0;
   e.fillCoverage.clear();
   e.outlineCoverage.clear();
+  e.lines.clear();
   e.base.clear();
   e.text.clear();
   e.px = e.wrapPx = 0;
@@ -406,6 +407,20 @@ bool SdlText::sameLayout(const Entry& e, const DrawCommand& cmd, int px, int wra
          e.hasOutline == (cmd.outline.a != 0) && e.text == cmd.text;
 }
 
+// A new wrap width that breaks the text into the same lines draws the same pixels (a dialog's
+// scale tween changes the width every frame, often not the lines).
+bool SdlText::sameLinesAt(Entry& e, const DrawCommand& cmd, int px, int wrapPx) {
+  if (!e.laidOut || e.wrapPx == wrapPx || !sameLayout(e, cmd, px, e.wrapPx)) return false;
+  Fonts* f = fontsFor(px);
+  if (!f) return false;
+  layoutLines(cmd.text, static_cast<float>(wrapPx), [&](std::string_view run) { return widthPx(*f, run); }, lines_);
+  if (lines_.size() != e.lines.size()) return false;
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    if (lines_[i].begin != e.lines[i].begin || lines_[i].end != e.lines[i].end) return false;
+  e.wrapPx = wrapPx;
+  return true;
+}
+
 namespace {
 
 // "Over" of a glyph surface's alpha onto a coverage buffer.
@@ -436,6 +451,7 @@ SDL_Surface* toArgb(SDL_Surface* s) {
 }  // namespace
 
 void SdlText::rasterise(Entry& e, const DrawCommand& cmd, int px, int wrapPx) {
+  e.lines.clear();
   e.text.assign(cmd.text);
   e.px = px;
   e.wrapPx = wrapPx;
@@ -453,6 +469,7 @@ void SdlText::rasterise(Entry& e, const DrawCommand& cmd, int px, int wrapPx) {
 
   layoutLines(cmd.text, static_cast<float>(wrapPx), [&](std::string_view run) { return widthPx(*f, run); },
               lines_);
+  e.lines.assign(lines_.begin(), lines_.end());
   int lineSkip = TTF_FontLineSkip(f->plain);
   int blockW = 0;
   for (auto& l : lines_) blockW = std::max(blockW, static_cast<int>(std::ceil(l.width)));
@@ -597,7 +614,7 @@ void SdlText::draw(const DrawCommand& cmd, const Letterbox& box) {
   e->lastUsed = frame_;
   // A bumped revision alone does not rasterise again: content is compared, so a new widget that
   // reuses a freed one's address never shows the old text, and a colour-only change is a recolour.
-  if (!sameLayout(*e, cmd, px, wrapPx)) rasterise(*e, cmd, px, wrapPx);
+  if (!sameLayout(*e, cmd, px, wrapPx) && !sameLinesAt(*e, cmd, px, wrapPx)) rasterise(*e, cmd, px, wrapPx);
   e->revision = cmd.revision;
   if (!e->tex.texture) return;
 

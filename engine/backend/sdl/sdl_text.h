@@ -113,6 +113,7 @@ class SdlText : public TextMeasurer {
     int inkX = 0, inkY = 0;          // the texture's offset from the block (cropped to the ink)
     int texW = 0, texH = 0;
     std::vector<std::uint8_t> fillCoverage, outlineCoverage;  // per texture pixel
+    std::vector<TextLine> lines;  // as laid out
     std::vector<std::uint32_t> base;  // coloured pixels at full alpha
     // What the glyphs were rasterised for.
     std::string text;
@@ -142,6 +143,7 @@ class SdlText : public TextMeasurer {
                int covH, int x, int y);
   bool stampedLine(Fonts& f, _TTF_Font* font, std::string_view run, LineBox& box);
   bool sameLayout(const Entry& e, const DrawCommand& cmd, int px, int wrapPx) const;
+  bool sameLinesAt(Entry& e, const DrawCommand& cmd, int px, int wrapPx);
   void rasterise(Entry& e, const DrawCommand& cmd, int px, int wrapPx);
   void recolour(Entry& e, Color fill, Color outline, std::uint8_t alpha);
   void release(Entry& e);
