@@ -324,6 +324,13 @@ SdlBackend::Scaled* SdlBackend::scaledSprite(const Image& img, const ScaledKey& 
     return nullptr;
   }
   const SDL_Surface* in = img.pixels;
+  // The source column of each copied column, worked out once for all rows.
+  columns_.resize(static_cast<std::size_t>(k.dw));
+  for (int x = 0; x < k.dw; ++x) {
+    int fx = k.flipX ? k.dw - 1 - x : x;
+    columns_[static_cast<std::size_t>(x)] =
+        std::clamp(k.sx + static_cast<int>((2LL * fx + 1) * k.sw / (2LL * k.dw)), 0, in->w - 1);
+  }
   Uint32 alphaAll = 0xFF000000u;
   for (int y = 0; y < k.dh; ++y) {
     int fy = k.flipY ? k.dh - 1 - y : y;
@@ -331,10 +338,9 @@ SdlBackend::Scaled* SdlBackend::scaledSprite(const Image& img, const ScaledKey& 
     auto* srcRow = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(in->pixels) + sy * in->pitch);
     auto* dstRow = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
     for (int x = 0; x < k.dw; ++x) {
-      int fx = k.flipX ? k.dw - 1 - x : x;
-      int sx = std::clamp(k.sx + static_cast<int>((2LL * fx + 1) * k.sw / (2LL * k.dw)), 0, in->w - 1);
-      dstRow[x] = srcRow[sx];
-      alphaAll &= srcRow[sx];
+      const Uint32 p = srcRow[columns_[static_cast<std::size_t>(x)]];
+      dstRow[x] = p;
+      alphaAll &= p;
     }
   }
   SDL_UnlockTexture(slab.texture);

@@ -162,6 +162,7 @@ class SdlBackend : public Backend {
   ScaledMap scaled_;
   TexturePool slabs_{std::size_t(4) << 20};  // 16 MB of spare slabs at most
   std::vector<ScaledMap::node_type> freeNodes_;  // map nodes kept for the next copies
+  std::vector<int> columns_;  // scratch for scaling
   int scaledThisFrame_ = 0;
   struct ClipRect {
     int x, y, w, h;
