@@ -4,6 +4,7 @@
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -64,6 +66,61 @@ struct Pending {
   HttpResponse answer;
 };
 
+// Runs plain handlers off the event threads.
+class WorkerPool {
+ public:
+  explicit WorkerPool(int threads) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+  }
+  ~WorkerPool() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+  void Post(std::function<void()> job) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    ready_.notify_one();
+  }
+
+ private:
+  void Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+int UsableCpus() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+HttpResponse Plain(int status, const char* text) {
+  HttpResponse r;
+  r.status = status;
+  r.body = text;
+  return r;
+}
+
 }  // namespace
 
 const std::string* HttpRequest::Param(std::string_view key) const {
@@ -102,6 +159,7 @@ struct HttpServer::Impl {
   HttpLimits limits;
   std::unordered_map<std::string, HttpHandler> routes;  // "METHOD path"
   std::unordered_map<std::string, HttpAsyncHandler> asyncRoutes;
+  std::unique_ptr<WorkerPool> workers;  // declared after the routes: stopped before them
   // Asynchronous requests not yet completed. A daemon must not stop with a connection suspended,
   // so Stop() stops accepting, answers new ones in place, and waits for these first.
   std::atomic<int> inFlight{0};
@@ -146,13 +204,6 @@ struct HttpServer::Impl {
     const MHD_Result ok = MHD_queue_response(c, static_cast<unsigned>(r.status), resp);
     MHD_destroy_response(resp);
     return ok;
-  }
-
-  static HttpResponse Plain(int status, const char* text) {
-    HttpResponse r;
-    r.status = status;
-    r.body = text;
-    return r;
   }
 
   void Sweep() {
@@ -332,7 +383,10 @@ void HttpServer::Impl::Notify(void* cls, MHD_Connection* c, void**,
 
 HttpServer::HttpServer(HttpLimits limits) : impl_(std::make_unique<Impl>()) {
   impl_->limits = limits;
-  if (impl_->limits.threads < 1) impl_->limits.threads = 1;
+  // More event threads than CPUs only makes them take turns, and a thread's connections wait out
+  // its turn: that was most of the tail latency.
+  if (impl_->limits.threads < 1) impl_->limits.threads = UsableCpus();
+  if (impl_->limits.workers > 0) impl_->workers = std::make_unique<WorkerPool>(impl_->limits.workers);
 }
 
 HttpServer::~HttpServer() {
@@ -341,7 +395,25 @@ HttpServer::~HttpServer() {
 }
 
 void HttpServer::Route(const std::string& method, const std::string& path, HttpHandler handler) {
-  impl_->routes[method + " " + path] = std::move(handler);
+  if (!impl_->workers) {
+    impl_->routes[method + " " + path] = std::move(handler);
+    return;
+  }
+  // On a worker, answered like any asynchronous route: the connection waits suspended.
+  RouteAsync(method, path,
+             [pool = impl_->workers.get(), handler = std::move(handler)](const HttpRequest& req,
+                                                                         HttpReply reply) {
+               // The request lives until its answer is sent, so the worker may read it.
+               pool->Post([&handler, &req, reply = std::move(reply)] {
+                 HttpResponse r;
+                 try {
+                   r = handler(req);
+                 } catch (...) {
+                   r = Plain(500, "internal error");
+                 }
+                 reply(std::move(r));
+               });
+             });
 }
 
 void HttpServer::RouteAsync(const std::string& method, const std::string& path,

@@ -50,7 +50,10 @@ using HttpLogger =
     std::function<void(const HttpRequest&, const HttpResponse&, std::optional<double> seconds)>;
 
 struct HttpLimits {
-  int threads = 4;                     // event threads; each serves its share of connections
+  int threads = 0;                     // event threads; 0: one per CPU the process may run on
+  // Threads that run the plain handlers, so a slow storage call never stalls an event thread
+  // and the connections it serves; 0 runs them on the event thread itself.
+  int workers = 0;
   size_t maxBodyBytes = 16 * 1024;     // as sent on the wire; compressed bodies are refused
   size_t connectionMemory = 16 * 1024;  // per connection: request line, headers, read buffer
   int idleSeconds = 5;                 // a silent connection (keep-alive or not) is closed

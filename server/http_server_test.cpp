@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +117,15 @@ class HttpServerTest : public ::testing::Test {
       HttpResponse r;
       r.body = "pong";
       return r;
+    });
+    server_->Route("GET", "/slow", [](const HttpRequest&) {  // a storage call that stalls
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      HttpResponse r;
+      r.body = "late";
+      return r;
+    });
+    server_->Route("GET", "/throw", [](const HttpRequest&) -> HttpResponse {
+      throw std::runtime_error("broken handler");
     });
     server_->Route("POST", "/echo", [](const HttpRequest& req) {
       HttpResponse r;
@@ -246,6 +256,27 @@ TEST_F(HttpServerTest, SlowAndIdleClientsDoNotDelayAPlayer) {
   done = true;
   trickle.join();
   EXPECT_LT(worst, 100.0);
+}
+
+TEST_F(HttpServerTest, AStalledHandlerHoldsAWorkerNotTheEventThread) {
+  HttpLimits limits;
+  limits.threads = 1;  // every connection on the one event thread
+  limits.workers = 2;
+  Start(limits);
+  Raw stalled(port_);
+  ASSERT_TRUE(stalled.Send("GET /slow HTTP/1.1\r\nHost: x\r\n\r\n"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto [status, ms] = Ping();
+  EXPECT_EQ(status, 200);
+  EXPECT_LT(ms, 200.0);  // not behind the 400 ms handler
+  const std::string late = stalled.Answer();
+  EXPECT_EQ(StatusOf(late), 200) << late;
+  EXPECT_NE(late.find("late"), std::string::npos) << late;
+  // The resumed connection stays usable, and a handler that throws on a worker answers 500.
+  ASSERT_TRUE(stalled.Send("GET /throw HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_EQ(StatusOf(stalled.Answer()), 500);
+  ASSERT_TRUE(stalled.Send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_EQ(StatusOf(stalled.Answer()), 200);
 }
 
 TEST_F(HttpServerTest, SlowRequestsAndIdleConnectionsAreClosed) {

@@ -49,7 +49,11 @@ const std::vector<Setting>& Settings() {
        }},
       {"--threads", "ORVANE_SERVER_THREADS", true,
        [](ServerOptions& o, const std::string& w, const std::string& v) {
-         o.config.http.threads = Number<int>(w, v, 1, 1024);
+         o.config.http.threads = Number<int>(w, v, 0, 1024);
+       }},
+      {"--workers", "ORVANE_SERVER_WORKERS", true,
+       [](ServerOptions& o, const std::string& w, const std::string& v) {
+         o.config.http.workers = Number<int>(w, v, 0, 1024);
        }},
       {"--shortest-win", "ORVANE_SERVER_SHORTEST_WIN", true,
        [](ServerOptions& o, const std::string& w, const std::string& v) {
@@ -239,7 +243,10 @@ The Orvane Rush game server: plain HTTP; put a TLS-terminating proxy in front of
                            or postgresql://user:pass@host:port/dbname     ORVANE_SERVER_DB
   --db-pool N              PostgreSQL connections per process, or SQLite read
                            connections (default 8)                        ORVANE_SERVER_DB_POOL
-  --threads N              HTTP event threads (default 4)                 ORVANE_SERVER_THREADS
+  --threads N              HTTP event threads, 0 = one per CPU the process may
+                           run on (default 0)                             ORVANE_SERVER_THREADS
+  --workers N              threads for requests that read storage, 0 = on the
+                           event threads (default 0)                      ORVANE_SERVER_WORKERS
   --shortest-win SECONDS   a won battle's result is taken this long after its list at the
                            earliest (default 2)                      ORVANE_SERVER_SHORTEST_WIN
   --shortest-loss SECONDS  the same for a lost battle (default 22)  ORVANE_SERVER_SHORTEST_LOSS

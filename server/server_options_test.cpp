@@ -48,7 +48,7 @@ TEST(ServerOptions, HelpIsRecognisedAndListsEveryFlag) {
                            "--handle-ttl", "--opponents", "--ranking-size", "--threads",
                            "--db-pool", "--trust-forwarded-for", "--per-address-connections",
                            "--max-connections", "--idle-timeout", "--request-timeout",
-                           "--shortest-win", "--shortest-loss"}) {
+                           "--shortest-win", "--shortest-loss", "--workers"}) {
     EXPECT_NE(usage.find(flag), std::string::npos) << flag;
   }
 }
