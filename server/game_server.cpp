@@ -115,6 +115,7 @@ bool GameServer::Run() { return http_.Run(); }
 void GameServer::Stop() { http_.Stop(); }
 
 void GameServer::SummaryWritten(const PlayerSummary& s) {
+  rankCache_.Invalidate();  // a new player or a new count moves ranks
   const int32_t key[3] = {s.tenseicount, s.mugenstage, s.tap};
   std::lock_guard lock(rankingMutex_);
   const RankingCache& c = ranking_;
@@ -293,7 +294,14 @@ void GameServer::Routes() {
     const std::string* areText = req.Param("are");
     const auto are = areText ? ParseInt32(*areText) : std::nullopt;
     if (!are) return Reply(400, "are must be a 32-bit integer");
-    return Reply(200, std::to_string(storage_.CountAbove(*are)));
+    const double now = clock_.MonotonicSeconds();
+    if (auto cached = rankCache_.Find(*are, now, config_.rankingMaxAge)) {
+      return Reply(200, std::to_string(*cached));
+    }
+    const uint64_t epoch = rankCache_.Epoch();
+    const int64_t above = storage_.CountAbove(*are);
+    rankCache_.Store(*are, above, epoch, now);
+    return Reply(200, std::to_string(above));
   }));
 
   http.Route("GET", "/Orvane/rankingdata_get.php", Guarded([this](const HttpRequest&) {

@@ -11,6 +11,7 @@
 #include "server/clock.h"
 #include "server/http_server.h"
 #include "server/metrics.h"
+#include "server/rank_cache.h"
 #include "server/rate_limiter.h"
 #include "server/storage.h"
 #include "server/web_site.h"
@@ -31,7 +32,7 @@ struct ServerConfig {
   // needs the 2.5 s intro and a tap, a loss the intro and the full 20 s.
   int64_t shortestWin = 2;
   int64_t shortestLoss = 22;
-  double rankingMaxAge = 1;  // seconds the ranking answer is served from memory
+  double rankingMaxAge = 1;  // seconds the ranking and rank answers are served from memory
   HttpLimits http;
   std::string webRoot;          // the leaderboard page's files; empty: no page
   bool publicOperations = false;  // /healthz and /metrics answer everyone, not only this machine
@@ -80,6 +81,7 @@ class GameServer {
     double builtAt = 0;
     uint64_t builtGeneration = 0;
   };
+  RankCache rankCache_;
   std::mutex rankingMutex_;
   std::mutex rankingBuild_;
   RankingCache ranking_;

@@ -672,6 +672,27 @@ TEST_P(GameServerTest, RankFollowsReincarnationsAndNewPlayers) {
   EXPECT_EQ(ranking[1].at("tenseicount"), "40");
 }
 
+// Another process sharing the database writes behind this one's back: the rank and the ranking
+// answered from memory catch up within rankingMaxAge.
+TEST_P(GameServerTest, AnotherProcessesWritesShowWithinTheAnswersAge) {
+  PostSummary(kAlice, {{"tenseicount", "30"}});
+  auto rank = [&] { return Get("/Orvane/myRanking_get.php?are=10").body; };
+  auto rows = [&] { return json::parse(Get("/Orvane/rankingdata_get.php").body).size(); };
+  EXPECT_EQ(rank(), "1");
+  EXPECT_EQ(rows(), 1u);
+  PlayerSummary other;
+  other.uid = kBob;
+  other.name = "OTHER";
+  other.tenseicount = 40;
+  other.localnum = "1";
+  storage_->UpsertSummary(other, clock_.unix);
+  EXPECT_EQ(rank(), "1");  // still the answers in memory
+  EXPECT_EQ(rows(), 1u);
+  clock_.mono = clock_.mono + config_.rankingMaxAge;
+  EXPECT_EQ(rank(), "2");
+  EXPECT_EQ(rows(), 2u);
+}
+
 TEST_P(GameServerTest, HealthCheckAndPlayerCountAskTheDatabase) {
   EXPECT_EQ(Get("/healthz").status, 200);
   EXPECT_THAT(Get("/metrics").body, HasSubstr("\norvane_players 0\n"));

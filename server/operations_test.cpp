@@ -179,7 +179,10 @@ TEST_F(OperationsTest, HealthAndMetricsAnswerOnlyThisMachineUnlessOpened) {
 TEST_F(OperationsTest, MetricsCountersMoveAfterRequests) {
   const std::string before = Scrape();
   for (int i = 0; i < 3; ++i) ASSERT_EQ(server_->Get("/Orvane/rankingdata_get.php")->status, 200);
-  for (int i = 0; i < 2; ++i) ASSERT_EQ(server_->Get("/Orvane/myRanking_get.php?are=1")->status, 200);
+  // The same count twice asks the database once; the second answer is from memory.
+  for (const char* are : {"1", "1", "2"}) {
+    ASSERT_EQ(server_->Get(std::string("/Orvane/myRanking_get.php?are=") + are)->status, 200);
+  }
   server_->PostSummary(SummaryForm("player000001", "P", 1, 0));
   ASSERT_EQ(server_->Get("/Orvane/mydata_get.php?uid=bad")->status, 400);
   ASSERT_EQ(server_->Get("/no/such/path")->status, 404);

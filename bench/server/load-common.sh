@@ -41,5 +41,5 @@ NGX
 
 # run_wrk CONNECTIONS URL SCRIPT -> "req/s p99-ms errors" (wrk pinned to $wrk_cpus, $secs long)
 run_wrk() {
-  taskset -c "$wrk_cpus" wrk -t4 -c"$1" -d"${secs}s" --latency -s "$3" "$2" 2>/dev/null | awk '/^RESULT/ {print $2, $3, $4}'
+  taskset -c "$wrk_cpus" wrk -t"${WRK_THREADS:-4}" -c"$1" -d"${secs}s" --latency -s "$3" "$2" 2>/dev/null | awk '/^RESULT/ {print $2, $3, $4}'
 }

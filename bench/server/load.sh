@@ -3,7 +3,8 @@
 #   bench/server/load.sh [build-dir] [players] [seconds]      (defaults: build/release 1000000 10)
 # The server and nginx are pinned to CPUs 0-1, wrk to 2-5 (SERVER_CPUS, WRK_CPUS move them). Players are written straight into a
 # fresh SQLite file. GROWTH=1 instead runs rank and opponent list at 10^4, 10^5 and 10^6 players.
-# SERVER_FLAGS adds flags to the server's command line (e.g. "--threads 4").
+# SERVER_FLAGS adds flags to the server's command line (e.g. "--threads 4"), SERVER_BIN runs another
+# build of the program (an older one beside the new), WRK_THREADS sets wrk's threads (4).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -12,7 +13,7 @@ players="${2:-1000000}"
 secs="${3:-10}"
 server_cpus="${SERVER_CPUS:-0,1}"
 wrk_cpus="${WRK_CPUS:-2-5}"
-server_bin="$build/server/orvane-server"
+server_bin="${SERVER_BIN:-$build/server/orvane-server}"
 [ -x "$server_bin" ] || { echo "build orvane-server first ($server_bin)" >&2; exit 1; }
 
 need=()
