@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Two builds of orvane-server (or one with other flags) side by side in one sitting: rounds of
+# nginx, then each program in turn on the same seeded SQLite file, on the read-side endpoints;
+# prints every round and the medians. Interleaving keeps a noisy moment of a shared machine from
+# landing on one side only.
+#   bench/server/compare.sh "OLD-PROGRAM [flags]" "NEW-PROGRAM [flags]" [...] 
+# PLAYERS (1000000), ROUNDS (5), SECS (5), SERVER_CPUS (0,1), WRK_CPUS (2-5).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+[ $# -ge 2 ] || { sed -n 2,7p "$0" >&2; exit 2; }
+players="${PLAYERS:-1000000}"; secs="${SECS:-5}"
+server_cpus="${SERVER_CPUS:-0,1}"; wrk_cpus="${WRK_CPUS:-2-5}"
+work="$(mktemp -d)"; chmod 755 "$work"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+. "$here/load-common.sh"
+. "$here/wrk-scripts.sh"
+write_wrk_scripts "$work" "$players"
+
+start() {  # "program [flags]" -> sets port, spid
+  port="$(free_port)"
+  # shellcheck disable=SC2086
+  taskset -c "$server_cpus" $1 --port "$port" --db "sqlite:$work/load.sqlite3" --rate-limit 0 \
+    --per-address-connections 0 --idle-timeout 30 --request-timeout 60 >/dev/null &
+  spid=$!; pids+=("$spid")
+  for _ in $(seq 100); do curl -fs "http://127.0.0.1:$port/Orvane/myRanking_get.php?are=0" >/dev/null && return; sleep 0.1; done
+  echo "server did not start: $1" >&2; exit 1
+}
+start "$1"; kill "$spid"; wait "$spid" 2>/dev/null || true  # the schema
+seed_sqlite_players "$work/load.sqlite3" "$players"
+start_nginx "$work" "$server_cpus"
+
+for round in $(seq "${ROUNDS:-5}"); do
+  n="http://127.0.0.1:$nginx_port/1k.txt"
+  echo "$round|nginx 1 KB file|file64 $(run_wrk 64 "$n" "$work/plain.lua")|file1000 $(run_wrk 1000 "$n" "$work/plain.lua")"
+  for prog in "$@"; do
+    start "$prog"
+    b="http://127.0.0.1:$port"
+    echo "$round|$prog|read64 $(run_wrk 64 "$b/" "$work/read.lua")|rank64 $(run_wrk 64 "$b/" "$work/rank.lua")|ranking64 $(run_wrk 64 "$b/Orvane/rankingdata_get.php" "$work/plain.lua")|read1000 $(run_wrk 1000 "$b/" "$work/read.lua")"
+    kill "$spid"; wait "$spid" 2>/dev/null || true
+  done
+done | tee "$work/rounds.txt"
+echo "medians: req/s, p99 ms [p99 range]"
+python3 - "$work/rounds.txt" <<'PY'
+import collections, statistics, sys
+runs = collections.defaultdict(list)
+for line in open(sys.argv[1]):
+    _, who, *cells = line.rstrip("\n").split("|")
+    for cell in cells:
+        what, rps, p99, _errors = cell.split()
+        runs[(who, what)].append((float(rps), float(p99)))
+for (who, what), v in runs.items():
+    p = [x[1] for x in v]
+    print(f"{who:50.50} {what:10} {statistics.median(x[0] for x in v):9.0f} "
+          f"{statistics.median(p):8.2f} [{min(p):.2f}-{max(p):.2f}]")
+PY
