@@ -10,11 +10,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 [ $# -ge 2 ] || { sed -n 2,7p "$0" >&2; exit 2; }
 players="${PLAYERS:-1000000}"; secs="${SECS:-5}"
 server_cpus="${SERVER_CPUS:-0,1}"; wrk_cpus="${WRK_CPUS:-2-5}"
-work="$(mktemp -d)"; chmod 755 "$work"
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
 . "$here/load-common.sh"
+need_tools || true
+open_work
 . "$here/wrk-scripts.sh"
 write_wrk_scripts "$work" "$players"
 

@@ -17,27 +17,14 @@ candidates="${CANDIDATES:-microhttpd:2 microhttpd:4 httplib:8 restinio:2 restini
 server_bin="$build/server/orvane-server"
 bin_dir="$build/bench/server/http_candidates"
 
-need=()
-command -v wrk >/dev/null || need+=(wrk)
-command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || need+=(nginx-light)
-command -v sqlite3 >/dev/null || need+=(sqlite3)
-for pkg in librestinio-dev libasio-dev libh2o-evloop-dev; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  sudo_cmd=(); [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${need[@]}"
-  cmake "$build" >/dev/null  # the candidates are configured only when their packages are there
-fi
+. "$here/load-common.sh"
+# The candidates are configured only when their packages are there.
+if need_tools librestinio-dev libasio-dev libh2o-evloop-dev; then cmake "$build" >/dev/null; fi
 targets=(orvane-server)
 for c in $candidates; do targets+=("candidate_${c%%:*}"); done
 cmake --build "$build" --target $(printf '%s\n' "${targets[@]}" | sort -u) >/dev/null
 
-work="$(mktemp -d)"; chmod 755 "$work"
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-. "$here/load-common.sh"
+open_work
 . "$here/wrk-scripts.sh"
 write_wrk_scripts "$work" "$players"
 

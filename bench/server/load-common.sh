@@ -1,5 +1,25 @@
 # Sourced by the SQLite load scripts (load.sh, http-candidates.sh).
 
+# need_tools [PACKAGE...]: installs wrk, nginx and sqlite3 when missing, and any package named.
+need_tools() {
+  local need=() pkg
+  command -v wrk >/dev/null || need+=(wrk)
+  command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || need+=(nginx-light)
+  command -v sqlite3 >/dev/null || need+=(sqlite3)
+  for pkg in "$@"; do dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg"); done
+  [ ${#need[@]} -gt 0 ] || return 1
+  local sudo_cmd=(); [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${need[@]}" ||
+    { echo "could not install ${need[*]}" >&2; exit 1; }
+}
+
+# open_work: a fresh folder in $work, removed at exit after every process in pids is stopped.
+open_work() {
+  work="$(mktemp -d)"; chmod 755 "$work"
+  pids=()
+  trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+}
+
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
 # seed_sqlite_players DB-FILE COUNT writes COUNT players (uids p00000000000 …) straight into a

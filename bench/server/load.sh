@@ -16,21 +16,9 @@ wrk_cpus="${WRK_CPUS:-2-5}"
 server_bin="${SERVER_BIN:-$build/server/orvane-server}"
 [ -x "$server_bin" ] || { echo "build orvane-server first ($server_bin)" >&2; exit 1; }
 
-need=()
-command -v wrk >/dev/null || need+=(wrk)
-command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || need+=(nginx-light)
-command -v sqlite3 >/dev/null || need+=(sqlite3)
-if [ ${#need[@]} -gt 0 ]; then
-  sudo_cmd=(); [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
-
-work="$(mktemp -d)"; chmod 755 "$work"
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-
 . "$here/load-common.sh"
+need_tools || true
+open_work
 
 start_server() {  # db-file -> sets port
   port="$(free_port)"
