@@ -108,12 +108,6 @@ class WorkerPool {
   std::vector<std::thread> threads_;
 };
 
-int UsableCpus() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return std::max(1, CPU_COUNT(&set));
-}
-
 HttpResponse Plain(int status, const char* text) {
   HttpResponse r;
   r.status = status;
@@ -122,6 +116,12 @@ HttpResponse Plain(int status, const char* text) {
 }
 
 }  // namespace
+
+int UsableCpus() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
 
 const std::string* HttpRequest::Param(std::string_view key) const {
   const std::string* found = nullptr;

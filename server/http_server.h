@@ -86,6 +86,9 @@ class HttpServer {
   std::unique_ptr<Impl> impl_;
 };
 
+// The CPUs this process may run on (its affinity mask), at least 1.
+int UsableCpus();
+
 // application/x-www-form-urlencoded text into fields ("+" is a space, %XX a byte).
 void ParseUrlEncoded(std::string_view text, std::vector<std::pair<std::string, std::string>>& out);
 

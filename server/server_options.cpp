@@ -244,7 +244,7 @@ The Orvane Rush game server: plain HTTP; put a TLS-terminating proxy in front of
   --db-pool N              PostgreSQL connections per process, or SQLite read
                            connections (default 8)                        ORVANE_SERVER_DB_POOL
   --threads N              HTTP event threads, 0 = one per CPU the process may
-                           run on (default 0)                             ORVANE_SERVER_THREADS
+                           run on, at most --db-pool (default 0)          ORVANE_SERVER_THREADS
   --workers N              threads for requests that read storage, 0 = on the
                            event threads (default 0)                      ORVANE_SERVER_WORKERS
   --shortest-win SECONDS   a won battle's result is taken this long after its list at the

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -60,6 +61,10 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  // Each event thread reads storage in place; more of them than read connections would queue.
+  if (options.config.http.threads == 0) {
+    options.config.http.threads = std::min(UsableCpus(), options.dbPool);
+  }
   std::unique_ptr<Storage> storage;
   try {
     storage = OpenStorage(options.db, options.dbPool);
