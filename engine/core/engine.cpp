@@ -104,6 +104,7 @@ GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
   if (parent) {
     obj.parent_ = parent;
     parent->children_.push_back(&obj);
+    parent->MarkSubtreeChanged();
     obj.activeInHierarchy_ = parent->activeInHierarchy_;
     obj.destroying_ = parent->destroying_;
   } else {
@@ -274,6 +275,7 @@ void Engine::FlushDestroys() {
       if (obj->parent_) {
         auto& sib = obj->parent_->children_;
         sib.erase(std::find(sib.begin(), sib.end(), obj));
+        obj->parent_->MarkSubtreeChanged();
         obj->parent_ = nullptr;
       } else {
         RemoveRoot(*obj);

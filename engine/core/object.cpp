@@ -68,7 +68,12 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, std::uint8_t call
   ref.callbacks_ = callbacks;
   components_.push_back(std::move(c));
   ++componentsVersion_;
+  MarkSubtreeChanged();
   engine_->OnComponentAttached(ref);
+}
+
+void GameObject::MarkSubtreeChanged() {
+  for (GameObject* o = this; o; o = o->parent_) ++o->subtreeVersion_;
 }
 
 void GameObject::SetActive(bool active) {
@@ -122,14 +127,17 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
     scene_ = Root().scene_;
     auto& sib = parent_->children_;
     sib.erase(std::find(sib.begin(), sib.end(), this));
+    parent_->MarkSubtreeChanged();
   } else {
     engine_->RemoveRoot(*this);
   }
   parent_ = parent;
-  if (parent)
+  if (parent) {
     parent->children_.push_back(this);
-  else
+    parent->MarkSubtreeChanged();
+  } else {
     engine_->AddRoot(*this);
+  }
   if (keepWorld) SetWorldPosition(world);
   if (parent && parent->destroying_ && !destroying_) {
     // Joining a tree that is going away: go with it.
@@ -150,6 +158,7 @@ void GameObject::SetSiblingIndex(std::size_t index) {
   sib.erase(it);
   index = std::min(index, sib.size());
   sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(index), this);
+  if (parent_) parent_->MarkSubtreeChanged();
 }
 
 void GameObject::SetAsLastSibling() { SetSiblingIndex(static_cast<std::size_t>(-1)); }

@@ -171,6 +171,13 @@ class GameObject {
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
   // Changes whenever a component is added.
   std::uint32_t ComponentsVersion() const { return componentsVersion_; }
+  // Changes whenever this object or one below it gains a component, gains, loses or reorders
+  // children, or has MarkSubtreeChanged called on it. A layer checks what it worked out about a
+  // whole subtree against this. Activating and enabling do not count.
+  std::uint32_t SubtreeVersion() const { return subtreeVersion_; }
+  // For state a layer's subtree view depends on that the object model does not see (a widget
+  // starting to catch the pointer): bumps SubtreeVersion here and on every ancestor.
+  void MarkSubtreeChanged();
   // A layer's cached view of this object (see ObjectCache); one slot, owned by the object.
   ObjectCache* LayerCache() const { return layerCache_.get(); }
   void SetLayerCache(std::unique_ptr<ObjectCache> cache) const { layerCache_ = std::move(cache); }
@@ -202,6 +209,7 @@ class GameObject {
   std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();
   mutable std::unique_ptr<ObjectCache> layerCache_;
   std::uint32_t componentsVersion_ = 1;
+  std::uint32_t subtreeVersion_ = 1;
   SceneId scene_ = 0;
   std::size_t engineIndex_ = 0;  // slot in the engine's object list
   bool activeSelf_ = true;

@@ -93,7 +93,7 @@ struct Builder {
     if (j.contains("color")) img.color = ReadColor(j["color"], node);
     img.sliceBorder = j.value("slice", 0.0f);
     img.sliceScale = j.value("sliceScale", 1.0f);
-    img.raycastTarget = j.value("raycast", true);
+    img.SetRaycastTarget(j.value("raycast", true));
   }
 
   void Text(GameObject& o, const json& j, const std::string& node) const {
@@ -109,7 +109,7 @@ struct Builder {
     if (!okH || !okV) Fail(node, "align is left/center/right, valign top/middle/bottom");
     t.SetAlign(h, v);
     t.SetWrap(j.value("wrap", false));
-    t.raycastTarget = j.value("raycast", false);
+    t.SetRaycastTarget(j.value("raycast", false));
   }
 
   void Button(GameObject& o, const json& j, const std::string& node) const {

@@ -34,6 +34,12 @@ struct NodeParts final : ObjectCache {
   Handler handlers[kMax];
   int handlerCount = 0;
   bool canvas = false;
+  // Whether an element here or below blocked the pointer (enabled or not, active or not), and the
+  // children in whose subtrees one did, in order, as of the object's SubtreeVersion
+  // `subtreeVersion` (0: not worked out yet). The list keeps its capacity when worked out again.
+  std::uint32_t subtreeVersion = 0;
+  bool subtreeBlocks = false;
+  std::vector<GameObject*> blockingChildren;
 
   explicit NodeParts(const GameObject& o) {
     version = o.ComponentsVersion();
@@ -52,7 +58,7 @@ struct NodeParts final : ObjectCache {
   }
 };
 
-const NodeParts& PartsOf(const GameObject& o) {
+NodeParts& PartsOf(const GameObject& o) {
   auto* parts = static_cast<NodeParts*>(o.LayerCache());
   if (__builtin_expect(!parts || parts->version != o.ComponentsVersion(), 0)) {
     if (parts) {
@@ -64,6 +70,29 @@ const NodeParts& PartsOf(const GameObject& o) {
     }
   }
   return *parts;
+}
+
+// False when nothing in the subtree can be hit, so the hit test need not lay it out. Activity and
+// enabled state are left out so that switching them never makes the answer stale; what could add
+// a blocking element (a component, a child, a widget starting to catch the pointer) changes
+// SubtreeVersion.
+bool WorkOutMayBlock(const GameObject& o, NodeParts& parts);
+
+inline bool MayBlockPointer(const GameObject& o, NodeParts& parts) {
+  return parts.subtreeVersion == o.SubtreeVersion() ? parts.subtreeBlocks : WorkOutMayBlock(o, parts);
+}
+
+bool WorkOutMayBlock(const GameObject& o, NodeParts& parts) {
+  bool blocks = false;
+  for (int i = 0; i < parts.count && !blocks; ++i) blocks = parts.elements[i]->BlocksPointer();
+  // `parts` stays valid: the recursion only touches the children's caches.
+  parts.blockingChildren.clear();
+  for (GameObject* child : o.Children())
+    if (MayBlockPointer(*child, PartsOf(*child))) parts.blockingChildren.push_back(child);
+  blocks = blocks || !parts.blockingChildren.empty();
+  parts.subtreeBlocks = blocks;
+  parts.subtreeVersion = o.SubtreeVersion();
+  return blocks;
 }
 
 // The enabled elements of a node this frame, with what they ask of the pointer and of clipping.
@@ -200,33 +229,35 @@ GameObject* UiSystem::HitTest(Vec2 p) {
   for (std::size_t i = canvases_.size(); i-- > 0;) {
     UiCanvas& c = *canvases_[i].canvas;
     if (!c.IsActiveAndEnabled()) continue;
+    if (!Visible(c.Object())) continue;
     if (GameObject* hit = HitNode(c.Object(), UiFrame::Canvas(), p, whole, true)) return hit;
   }
   return nullptr;
 }
 
+// `obj` is visible. Only subtrees that may block are visited: the rest are not laid out (their
+// CanvasRect comes from drawing).
 GameObject* UiSystem::HitNode(GameObject& obj, const UiFrame& parent, Vec2 p, const RectF& clip, bool isCanvas) {
-  if (!Visible(obj)) return nullptr;
-  const NodeParts& cached = PartsOf(obj);
-  const auto& children = obj.Children();
+  NodeParts& cached = PartsOf(obj);
+  if (!MayBlockPointer(obj, cached)) return nullptr;
+  const UiFrame frame = isCanvas ? UiFrame::Canvas() : ChildFrame(parent, obj.transform, cached.rect);
+  const RectF box = frame.Rect();
   bool blocks = false, clips = false;
   for (int i = 0; i < cached.count; ++i) {
-    const UiElement* e = cached.elements[i];
+    UiElement* e = cached.elements[i];
     if (!e->Enabled()) continue;
+    e->canvasRect_ = box;
     clips = clips || e->ClipsChildren();
     blocks = blocks || e->BlocksPointer();
   }
-  // A leaf that blocks nothing (a label, an icon that lets presses through) cannot be hit.
-  if (!blocks && children.empty()) return nullptr;
-  const UiFrame frame = isCanvas ? UiFrame::Canvas() : ChildFrame(parent, obj.transform, cached.rect);
-  const RectF box = frame.Rect();
-  for (int i = 0; i < cached.count; ++i)
-    if (cached.elements[i]->Enabled()) cached.elements[i]->canvasRect_ = box;
   const bool inside = box.contains(p.x, p.y) && clip.contains(p.x, p.y);
   if (!clips || inside) {
     const RectF inner = clips ? Intersect(clip, box) : clip;
+    // No handler runs during a hit test, so the list does not change under the loop.
+    const auto& children = cached.blockingChildren;
     for (std::size_t i = children.size(); i-- > 0;)
-      if (GameObject* hit = HitNode(*children[i], frame, p, inner, false)) return hit;
+      if (Visible(*children[i]))
+        if (GameObject* hit = HitNode(*children[i], frame, p, inner, false)) return hit;
   }
   return blocks && inside ? &obj : nullptr;
 }

@@ -29,7 +29,9 @@ class UiElement : public Component {
   virtual void Draw(const UiDrawContext& /*ctx*/, const UiFrame& /*frame*/) {}
   // After the children (closing a clip).
   virtual void DrawAfterChildren(const UiDrawContext& /*ctx*/, const UiFrame& /*frame*/) {}
-  // A pointer over this box hits this object and nothing beneath it.
+  // A pointer over this box hits this object and nothing beneath it. Hit testing passes over
+  // subtrees where no element blocked when last looked at (enabled or not, active or not): an
+  // element whose answer turns true later calls PointerCatchingChanged().
   virtual bool BlocksPointer() const { return false; }
   // Children are drawn and hit only inside this box.
   virtual bool ClipsChildren() const { return false; }
@@ -38,6 +40,7 @@ class UiElement : public Component {
   bool IsRectElement() const { return isRect_; }
 
  protected:
+  void PointerCatchingChanged() { Object().MarkSubtreeChanged(); }
   bool isRect_ = false;  // a UiRect: anchoring only, found without a second cast
 
  private:

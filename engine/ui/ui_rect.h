@@ -41,13 +41,36 @@ struct UiFrame {
   static UiFrame Canvas() { return {{0, 0}, {1, 1}, {kCanvasWidth, kCanvasHeight}, {0, 0}}; }
 
   // Axis-aligned box on the canvas (negative scales mirror, the box stays positive).
-  RectF Rect() const;
+  RectF Rect() const {
+    float w = size.x * scale.x, h = size.y * scale.y;
+    float x = origin.x - pivot.x * w, y = origin.y - pivot.y * h;
+    if (w < 0) {
+      x += w;
+      w = -w;
+    }
+    if (h < 0) {
+      y += h;
+      h = -h;
+    }
+    return {x, y, w, h};
+  }
   // A point given relative to the pivot in local units, on the canvas.
   Vec2 ToCanvas(Vec2 local) const { return origin + local * scale; }
 };
 
 // The frame of a child with transform `t` and anchoring `rect` (nullptr: centred, fixed) in `parent`.
-UiFrame ChildFrame(const UiFrame& parent, const Transform& t, const UiAnchoring* rect);
+// Inline: drawing and hit testing lay out every node they visit.
+inline UiFrame ChildFrame(const UiFrame& parent, const Transform& t, const UiAnchoring* rect) {
+  const Vec2 anchor = rect ? rect->anchor : Vec2{0.5f, 0.5f};
+  // The anchor point relative to the parent's pivot, in the parent's local units.
+  const Vec2 anchorLocal = (anchor - parent.pivot) * parent.size;
+  UiFrame f;
+  f.origin = parent.ToCanvas(anchorLocal + t.position);
+  f.scale = parent.scale * t.scale;
+  f.size = rect && rect->stretch ? parent.size + rect->sizeOffset : t.size;
+  f.pivot = rect ? rect->pivot : Vec2{0.5f, 0.5f};
+  return f;
+}
 
 // The frame of `obj` now, composed from the nearest ancestor carrying a UiCanvas (which stands for
 // the whole canvas). An object outside any canvas is laid out as if its root were the canvas.

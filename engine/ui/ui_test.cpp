@@ -126,7 +126,7 @@ TEST(UiHitTest, NotPressableButtonSwallowsThePressAndFullScreenPanelsBlock) {
   EXPECT_EQ(under, 0) << "a full-screen panel blocks the button under it";
   EXPECT_EQ(f.ui.HitTest({5, 5}), &dim);
 
-  dim.GetComponent<UiImage>()->raycastTarget = false;
+  dim.GetComponent<UiImage>()->SetRaycastTarget(false);
   f.h.Tap(150, 150);
   EXPECT_EQ(under, 1);
 }

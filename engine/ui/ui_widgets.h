@@ -19,7 +19,6 @@ class UiImage : public UiElement {
  public:
   Sprite sprite;
   Color color;
-  bool raycastTarget = true;  // blocks the pointer; an alpha-0 image is an invisible touch surface
   float sliceBorder = 0;
   float sliceScale = 1;
 
@@ -29,12 +28,16 @@ class UiImage : public UiElement {
   void Awake() override;
   void OnDestroy() override;
   void Draw(const UiDrawContext& ctx, const UiFrame& frame) override;
-  bool BlocksPointer() const override { return raycastTarget; }
+  bool BlocksPointer() const override { return raycastTarget_; }
   bool DrawsWithinBox() const override { return true; }
+  // On by default: an alpha-0 image is an invisible touch surface.
+  bool RaycastTarget() const { return raycastTarget_; }
+  void SetRaycastTarget(bool on);
 
  private:
   friend class UiButton;
   const UiButton* button_ = nullptr;  // the button on the same object, whose state changes the look
+  bool raycastTarget_ = true;
 };
 
 // A label. Content and looks go through setters so the backend re-renders the text only when
@@ -61,11 +64,11 @@ class UiText : public UiElement {
   bool Wrap() const { return wrap_; }
   std::uint32_t Revision() const { return revision_; }
 
-  bool raycastTarget = false;
-
   void Draw(const UiDrawContext& ctx, const UiFrame& frame) override;
-  bool BlocksPointer() const override { return raycastTarget; }
+  bool BlocksPointer() const override { return raycastTarget_; }
   bool DrawsWithinBox() const override { return true; }
+  bool RaycastTarget() const { return raycastTarget_; }
+  void SetRaycastTarget(bool on);
 
  private:
   void Set(std::string_view text, float fontSize, Color color);
@@ -80,6 +83,7 @@ class UiText : public UiElement {
   std::uint32_t revision_ = 1;
   float drawnFontSize_ = -1;  // effective size and box width of the last drawn command
   float drawnWidth_ = -1;
+  bool raycastTarget_ = false;
 };
 
 // A pressable control. The press and the release must both land on it for `onClick` to run; while
