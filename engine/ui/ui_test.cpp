@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/tween.h"
+
 #include "engine/ui/ui_scroll_view.h"
 #include "engine/ui/ui_test_util.h"
 #include "engine/ui/ui_text_input.h"
@@ -162,6 +171,193 @@ TEST(UiHitTest, HigherCanvasIsHitFirst) {
   overlay.GetComponent<UiCanvas>()->sortingOrder = -1;
   f.h.Tap(50, 50);
   EXPECT_EQ(low, 1);
+}
+
+// Hit testing remembers which subtrees hold something that can block and skips the rest; boxes
+// are laid out afresh. Each case hit-tests once (filling whatever is remembered), changes one
+// thing, and expects the hit to follow.
+struct StaleCase {
+  const char* what;
+  Vec2 point;
+  const char* before;  // object hit before the change ("Behind": the full-canvas button)
+  const char* after;
+  std::function<void(UiFixture&)> build;
+  std::function<void(UiFixture&)> change;
+  std::optional<Vec2> left = {};  // a point the change left: only "Behind" there afterwards
+};
+
+TEST(UiHitTest, FollowsEveryChangeAfterAnEarlierHit) {
+  auto find = [](UiFixture& f, const char* path) { return f.engine.Find(std::string("Canvas0/") + path); };
+  // A label-only group: nothing in it blocks, so hit testing has passed over it before the change.
+  auto labels = [](UiFixture& f) {
+    GameObject& g = f.Box("Group", f.canvas, 100, 100, 200, 200);
+    GameObject& label = f.Box("Label", g, 0, 0, 100, 100);
+    label.AddComponent<UiText>("caption");
+  };
+  int clicks = 0;
+  const std::vector<StaleCase> cases = {
+      {"an image added to a label's object", {150, 150}, "Behind", "Group/Label", labels,
+       [](UiFixture& f) { f.engine.Find("Canvas0/Group/Label")->AddComponent<UiImage>(); }},
+      {"a button created inside the group", {150, 150}, "Behind", "Group/New", labels,
+       [&](UiFixture& f) { f.Button("New", *f.engine.Find("Canvas0/Group"), {0, 0, 100, 100}, clicks); }},
+      {"a button moved into the group", {150, 150}, "Behind", "Group/Moved", labels,
+       [&](UiFixture& f) {
+         GameObject& elsewhere = f.engine.CreateObject("Elsewhere");
+         f.Button("Moved", elsewhere, {0, 0, 100, 100}, clicks).Object().SetParent(f.engine.Find("Canvas0/Group"));
+       }},
+      {"a label starting to catch the pointer", {150, 150}, "Behind", "Group/Label", labels,
+       [](UiFixture& f) { f.engine.Find("Canvas0/Group/Label")->GetComponent<UiText>()->SetRaycastTarget(true); }},
+      {"an inactive subtree with a button activated", {150, 150}, "Behind", "Hidden/Button",
+       [&](UiFixture& f) {
+         GameObject& hidden = f.Box("Hidden", f.canvas, 100, 100, 200, 200);
+         f.Button("Button", hidden, {0, 0, 100, 100}, clicks);
+         hidden.SetActive(false);
+       },
+       [](UiFixture& f) { f.engine.Find("Canvas0/Hidden")->SetActive(true); }},
+      {"a disabled image enabled", {150, 150}, "Behind", "Off",
+       [](UiFixture& f) { f.Box("Off", f.canvas, 100, 100, 100, 100).AddComponent<UiImage>().SetEnabled(false); },
+       [](UiFixture& f) { f.engine.Find("Canvas0/Off")->GetComponent<UiImage>()->SetEnabled(true); }},
+      {"the lower of two buttons brought to the top", {150, 150}, "B", "A",
+       [&](UiFixture& f) {
+         f.Button("A", f.canvas, {100, 100, 100, 100}, clicks);
+         f.Button("B", f.canvas, {100, 100, 100, 100}, clicks);
+       },
+       [](UiFixture& f) { f.engine.Find("Canvas0/A")->SetAsLastSibling(); }},
+      {"the top button destroyed", {150, 150}, "B", "A",
+       [&](UiFixture& f) {
+         f.Button("A", f.canvas, {100, 100, 100, 100}, clicks);
+         f.Button("B", f.canvas, {100, 100, 100, 100}, clicks);
+       },
+       [](UiFixture& f) {
+         f.engine.Find("Canvas0/B")->Destroy();
+         f.h.RunFrames(1);
+       }},
+      {"the parent moved", {250, 250}, "Behind", "Panel/Button",
+       [&](UiFixture& f) { f.Button("Button", f.Box("Panel", f.canvas, 0, 0, 100, 100), {0, 0, 100, 100}, clicks); },
+       [](UiFixture& f) { f.engine.Find("Canvas0/Panel")->transform.position = {200, 200}; }, Vec2{50, 50}},
+      {"reparented under a panel elsewhere", {250, 250}, "Behind", "Far/Button",
+       [&](UiFixture& f) {
+         f.Button("Button", f.Box("Near", f.canvas, 0, 0, 100, 100), {0, 0, 100, 100}, clicks);
+         f.Box("Far", f.canvas, 200, 200, 100, 100);
+       },
+       [](UiFixture& f) { f.engine.Find("Canvas0/Near/Button")->SetParent(f.engine.Find("Canvas0/Far")); }, Vec2{50, 50}},
+      {"the list scrolled", {150, 125}, "List/Content/Row0", "List/Content/Row1",
+       [&](UiFixture& f) {
+         GameObject& v = f.Box("List", f.canvas, 0, 100, 300, 100);
+         auto& view = v.AddComponent<UiScrollView>();
+         GameObject& content = f.Box("Content", v, 0, 0, 300, 0);
+         view.SetContent(content);
+         for (int i = 0; i < 4; ++i) f.Button("Row" + std::to_string(i), content, {0, 50.0f * i, 300, 50}, clicks);
+         view.SetContentHeight(200);
+       },
+       [](UiFixture& f) { f.engine.Find("Canvas0/List")->GetComponent<UiScrollView>()->SetScrollOffset(50); }},
+      {"a popup scaling in", {300, 300}, "Behind", "Popup",
+       [&](UiFixture& f) {
+         GameObject& popup = f.Button("Popup", f.canvas, {50, 50, 350, 350}, clicks).Object();
+         popup.transform.scale = {0, 0};
+         ScaleTo(popup, {1, 1}, 0.4);
+       },
+       [](UiFixture& f) { f.h.RunSeconds(0.5); }},
+  };
+  for (const auto& c : cases) {
+    UiFixture f;
+    f.Button("Behind", f.canvas, {0, 0, kCanvasWidth, kCanvasHeight}, clicks);
+    c.build(f);
+    EXPECT_EQ(f.ui.HitTest(c.point), find(f, c.before)) << c.what << ", before";
+    c.change(f);
+    EXPECT_EQ(f.ui.HitTest(c.point), find(f, c.after)) << c.what;
+    if (c.left) {
+      EXPECT_EQ(f.ui.HitTest(*c.left), find(f, "Behind")) << c.what << ", where it was";
+    }
+  }
+}
+
+// Whatever the history of changes, the hit is the one a full walk of the tree finds.
+GameObject* HitByFullWalk(GameObject& o, Vec2 p, RectF clip) {
+  if (!o.ActiveInHierarchy() || o.IsDestroying()) return nullptr;
+  const RectF box = ComputeUiFrame(o).Rect();
+  bool blocks = false, clips = false;
+  for (const auto& c : o.Components()) {
+    const auto* e = dynamic_cast<const UiElement*>(c.get());
+    if (!e || !e->Enabled()) continue;
+    blocks = blocks || e->BlocksPointer();
+    clips = clips || e->ClipsChildren();
+  }
+  const bool inside = box.contains(p.x, p.y) && clip.contains(p.x, p.y);
+  if (!clips || inside) {
+    if (clips) {
+      const float x0 = std::max(clip.x, box.x), y0 = std::max(clip.y, box.y);
+      const float x1 = std::min(clip.x + clip.w, box.x + box.w), y1 = std::min(clip.y + clip.h, box.y + box.h);
+      clip = {x0, y0, x1 - x0, y1 - y0};
+    }
+    for (std::size_t i = o.ChildCount(); i-- > 0;)
+      if (GameObject* hit = HitByFullWalk(*o.Child(i), p, clip)) return hit;
+  }
+  return blocks && inside ? &o : nullptr;
+}
+
+TEST(UiHitTest, RandomChangesNeverLeaveTheHitBehindAFullWalk) {
+  UiFixture f;
+  std::mt19937 rng(17);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto coord = [&](float max) { return static_cast<float>(rng() % 1000) / 1000.0f * max; };
+  std::vector<GameObject*> nodes{&f.canvas};
+  // Mostly things that let the pointer through (so whole subtrees are passed over), a few that
+  // block, some clipping.
+  auto add = [&](GameObject& parent) {
+    GameObject& o = f.Box("N" + std::to_string(nodes.size()), parent, coord(300), coord(600), 20 + coord(200), 20 + coord(200));
+    const int kind = pick(20);
+    if (kind < 8) {
+      o.AddComponent<UiImage>().SetRaycastTarget(kind < 2);
+    } else if (kind < 14) {
+      o.AddComponent<UiText>("t");
+    } else if (kind == 14) {
+      o.AddComponent<UiScrollView>();
+    }
+    nodes.push_back(&o);
+  };
+  for (int i = 0; i < 30; ++i) add(*nodes[static_cast<std::size_t>(pick(static_cast<int>(nodes.size())))]);
+  const RectF whole{0, 0, kCanvasWidth, kCanvasHeight};
+  for (int round = 0; round < 400; ++round) {
+    GameObject& o = *nodes[1 + static_cast<std::size_t>(pick(static_cast<int>(nodes.size()) - 1))];
+    auto* image = o.GetComponent<UiImage>();
+    auto* text = o.GetComponent<UiText>();
+    switch (pick(9)) {
+      case 0: o.transform.position = {coord(400), coord(700)}; break;
+      case 1: o.transform.scale = {0.5f + coord(1), 0.5f + coord(1)}; break;
+      case 2: o.SetActive(!o.ActiveSelf()); break;
+      case 3:
+        if (image) image->SetEnabled(!image->Enabled());
+        break;
+      case 4:
+        if (image) image->SetRaycastTarget(!image->RaycastTarget());
+        if (text) text->SetRaycastTarget(!text->RaycastTarget());
+        break;
+      case 5:
+        if (!image) o.AddComponent<UiImage>();
+        break;
+      case 6: add(o); break;
+      case 7: {
+        GameObject& to = *nodes[static_cast<std::size_t>(pick(static_cast<int>(nodes.size())))];
+        if (!to.IsChildOf(o)) o.SetParent(&to);
+        break;
+      }
+      default: o.SetSiblingIndex(static_cast<std::size_t>(pick(3))); break;
+    }
+    if (round % 50 == 49) {
+      // Destroy a leaf now and then.
+      GameObject& victim = *nodes.back();
+      if (victim.ChildCount() == 0) {
+        victim.Destroy();
+        nodes.pop_back();
+        f.h.RunFrames(1);
+      }
+    }
+    for (int i = 0; i < 20; ++i) {
+      const Vec2 p{coord(kCanvasWidth), coord(kCanvasHeight)};
+      ASSERT_EQ(f.ui.HitTest(p), HitByFullWalk(f.canvas, p, whole)) << "round " << round << " at " << p.x << "," << p.y;
+    }
+  }
 }
 
 TEST(UiClick, NeedsPressAndReleaseOnTheSameButton) {
