@@ -86,6 +86,7 @@ b2Body* PhysicsWorld::CreateBody(PhysicsBodyOwner& owner, GameObject& obj, b2Bod
   def.linearDamping = linearDamping;
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(&owner);
   owner.body_ = world_.CreateBody(&def);
+  changed_ = true;
   owner.owner_ = &obj;
   owner.writesBack_ = type != b2_staticBody;
   return owner.body_;
@@ -94,6 +95,7 @@ b2Body* PhysicsWorld::CreateBody(PhysicsBodyOwner& owner, GameObject& obj, b2Bod
 void PhysicsWorld::DestroyBody(PhysicsBodyOwner& owner) {
   if (!owner.body_) return;
   world_.DestroyBody(owner.body_);
+  changed_ = true;
   owner.body_ = nullptr;
 }
 
@@ -106,6 +108,7 @@ void PhysicsWorld::Queue(b2Contact* contact, bool begin) {
 }
 
 void PhysicsWorld::FixedStep(double stepSeconds) {
+  bool moving = changed_;
   // Transforms moved by game code since the last step move their bodies.
   for (b2Body* b = world_.GetBodyList(); b; b = b->GetNext()) {
     auto* owner = reinterpret_cast<PhysicsBodyOwner*>(b->GetUserData().pointer);
@@ -114,7 +117,15 @@ void PhysicsWorld::FixedStep(double stepSeconds) {
       b->SetTransform(ToB2(p), b->GetAngle());
       b->SetAwake(true);
       owner->synced_ = p;
+      moving = true;  // a static body cannot be awake, but its new contacts need a step
     }
+    moving = moving || b->IsAwake();
+  }
+  // Whatever the handlers below make or remove counts for the next step.
+  changed_ = false;
+  if (!moving) {
+    Deliver();  // contacts ended by removals since the last step
+    return;
   }
   world_.Step(static_cast<float>(stepSeconds), velocityIterations, positionIterations);
   for (b2Body* b = world_.GetBodyList(); b; b = b->GetNext()) {
@@ -233,6 +244,7 @@ void Collider2D::Attach() {
   def.isSensor = isTrigger;
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
   fixture_ = body->CreateFixture(&def);
+  w.changed_ = true;
 }
 
 void Collider2D::Detach() {
@@ -245,6 +257,7 @@ void Collider2D::Detach() {
     w->DestroyBody(*this);  // its own static body, fixture included
   } else {
     fixture_->GetBody()->DestroyFixture(fixture_);
+    w->changed_ = true;
   }
   fixture_ = nullptr;
   attachedTo_ = nullptr;

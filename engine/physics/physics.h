@@ -47,6 +47,8 @@ class PhysicsWorld final : public FixedStepHook {
   int positionIterations = 3;
 
   // FixedStepHook: sync transforms to bodies, step, write dynamic bodies back, deliver contacts.
+  // A world at rest (every body asleep, nothing moved, made or removed since the last step) is
+  // not stepped: Box2D's step would change nothing there but costs its loops and timers.
   void FixedStep(double stepSeconds) override;
 
   // Body creation and removal for the components; the world owns the b2Bodies.
@@ -61,6 +63,7 @@ class PhysicsWorld final : public FixedStepHook {
     bool trigger;
     bool begin;
   };
+  friend class Collider2D;
   void Queue(b2Contact* contact, bool begin);
   void Deliver();
 
@@ -69,6 +72,7 @@ class PhysicsWorld final : public FixedStepHook {
   std::unique_ptr<Listener> listener_;
   std::vector<Pending> pending_;
   std::vector<Pending> delivering_;
+  bool changed_ = true;  // a body or fixture made or removed since the last step
 };
 
 class Rigidbody2D : public Component, public PhysicsBodyOwner {

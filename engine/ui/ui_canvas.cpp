@@ -41,8 +41,16 @@ struct NodeParts final : ObjectCache {
   bool subtreeBlocks = false;
   std::vector<GameObject*> blockingChildren;
 
-  explicit NodeParts(const GameObject& o) {
+  explicit NodeParts(const GameObject& o) { Fill(o); }
+
+  // Also used in place when a component is added, keeping the list's room.
+  void Fill(const GameObject& o) {
     version = o.ComponentsVersion();
+    rect = nullptr;
+    count = handlerCount = 0;
+    canvas = false;
+    subtreeVersion = 0;
+    blockingChildren.clear();
     for (const auto& c : o.Components()) {
       if (auto* h = dynamic_cast<UiPointerHandler*>(c.get()); h && handlerCount < kMax)
         handlers[handlerCount++] = {c.get(), h};
@@ -62,7 +70,7 @@ NodeParts& PartsOf(const GameObject& o) {
   auto* parts = static_cast<NodeParts*>(o.LayerCache());
   if (__builtin_expect(!parts || parts->version != o.ComponentsVersion(), 0)) {
     if (parts) {
-      *parts = NodeParts(o);  // a component added later: the same slot, no allocation
+      parts->Fill(o);  // a component added later: the same slot, no allocation
     } else {
       auto fresh = std::make_unique<NodeParts>(o);
       parts = fresh.get();
