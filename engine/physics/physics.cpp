@@ -123,7 +123,7 @@ void PhysicsWorld::FixedStep(double stepSeconds) {
   }
   // Whatever the handlers below make or remove counts for the next step.
   changed_ = false;
-  if (!moving) {
+  if (!moving && !stepAtRest) {
     Deliver();  // contacts ended by removals since the last step
     return;
   }

@@ -45,6 +45,8 @@ class PhysicsWorld final : public FixedStepHook {
   b2World& World() { return world_; }
   int velocityIterations = 8;
   int positionIterations = 3;
+  // Step Box2D even when the world is at rest (see FixedStep): the same contacts either way.
+  bool stepAtRest = false;
 
   // FixedStepHook: sync transforms to bodies, step, write dynamic bodies back, deliver contacts.
   // A world at rest (every body asleep, nothing moved, made or removed since the last step) is

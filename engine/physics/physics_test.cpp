@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/ui/ui_test_util.h"
 
 namespace orv {
@@ -95,6 +99,57 @@ TEST(Physics, DestroyedOrDisabledCollidersStopReporting) {
   off.Object().GetComponent<BoxCollider2D>()->SetEnabled(true);
   f.h.RunSeconds(1);
   EXPECT_EQ(off.log, (std::vector<std::string>{"trigger Hero", "trigger-exit Hero"}));
+}
+
+// Once the hero stands still its body falls asleep and the world is at rest, which is not
+// stepped. What game code then makes, moves or removes reaches the hero as in a world stepped
+// every time (a sleeping body itself notices nothing new until something wakes it).
+struct RestCase {
+  const char* what;
+  std::function<void(FieldFixture&)> before;  // set up before the hero rests
+  std::function<void(FieldFixture&)> change;
+  std::vector<std::string> heroLog;  // what the hero hears after the change
+};
+
+TEST(Physics, AWorldAtRestIsSkippedWithoutMissingAContact) {
+  const std::vector<RestCase> cases = {
+      {"a trigger made over the sleeping hero", {}, [](FieldFixture& f) { f.Thing("Item", "Item", {0, 0}, true); }, {}},
+      {"a trigger made, then the hero pushed into it", {},
+       [](FieldFixture& f) {
+         f.Thing("Item", "Item", {1, 0}, true);
+         f.hero.GetComponent<Rigidbody2D>()->SetVelocity({4, 0});
+       },
+       {"trigger Item", "trigger-exit Item"}},
+      {"the hero moved by code into a trigger", [](FieldFixture& f) { f.Thing("Item", "Item", {3, 0}, true); },
+       [](FieldFixture& f) { f.hero.transform.position = {3, 0}; }, {"trigger Item"}},
+      {"a wall moved next to the hero, then the hero walked into it", [](FieldFixture& f) { f.Thing("Wall", "Wall", {5, 5}, false); },
+       [](FieldFixture& f) {
+         f.engine.Find("Wall")->transform.position = {1, 0};
+         f.hero.GetComponent<Walker>()->speed = 0.05f;
+       },
+       {"collision Wall"}},
+      {"a wall enabled, then the hero walked into it",
+       [](FieldFixture& f) { f.Thing("Wall", "Wall", {1, 0}, false).Object().GetComponent<BoxCollider2D>()->SetEnabled(false); },
+       [](FieldFixture& f) {
+         f.engine.Find("Wall")->GetComponent<BoxCollider2D>()->SetEnabled(true);
+         f.hero.GetComponent<Walker>()->speed = 0.05f;
+       },
+       {"collision Wall"}},
+  };
+  for (const auto& c : cases) {
+    for (const bool stepAtRest : {false, true}) {
+      FieldFixture f;
+      f.engine.Service<PhysicsWorld>()->stepAtRest = stepAtRest;
+      f.hero.GetComponent<Walker>()->speed = 0;
+      if (c.before) c.before(f);
+      f.h.RunSeconds(2);
+      ASSERT_FALSE(f.hero.GetComponent<Rigidbody2D>()->Body()->IsAwake()) << c.what << ": the hero should rest";
+      f.heroLog.log.clear();
+      c.change(f);
+      f.h.RunSeconds(1);
+      EXPECT_EQ(f.heroLog.log, c.heroLog) << c.what << (stepAtRest ? ", stepped at rest" : "");
+    }
+  }
 }
 
 TEST(Physics, CollidersOnChildrenJoinTheParentBody) {
