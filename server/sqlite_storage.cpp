@@ -1,6 +1,9 @@
 #include "server/sqlite_storage.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -375,13 +378,98 @@ class ReadTransaction {
 
 }  // namespace
 
+// Syncs the log file through a descriptor of its own, so the sync of one batch runs while the
+// committer writes the next. fsync flushes the file whichever descriptor wrote it; the file is
+// reopened (and its folder synced) if it was ever replaced.
+class SqliteStorage::LogSync {
+ public:
+  explicit LogSync(std::string path) : path_(std::move(path)) {
+    thread_ = std::thread([this] { Loop(); });
+  }
+  ~LogSync() {
+    {
+      std::lock_guard l(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    if (fd_ >= 0) close(fd_);
+  }
+  LogSync(const LogSync&) = delete;
+  LogSync& operator=(const LogSync&) = delete;
+
+  // Each job's `done` runs once everything committed before this call is on disk.
+  void After(std::deque<WriteJob>& batch) {
+    {
+      std::lock_guard l(mutex_);
+      for (WriteJob& job : batch) pending_.push_back(std::move(job.done));
+    }
+    wake_.notify_one();
+  }
+  // The same, here and now.
+  void Now() {
+    std::lock_guard l(fdMutex_);
+    Sync();
+  }
+
+ private:
+  void Loop() {
+    std::vector<std::function<void(std::exception_ptr)>> dones;
+    for (;;) {
+      {
+        std::unique_lock l(mutex_);
+        wake_.wait(l, [&] { return stopping_ || !pending_.empty(); });
+        if (pending_.empty()) return;
+        dones.swap(pending_);
+      }
+      std::exception_ptr error;
+      try {
+        Now();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      for (auto& done : dones) done(error);
+      dones.clear();
+    }
+  }
+  void Sync() {
+    struct stat named{}, held{};
+    if (fd_ >= 0 && (stat(path_.c_str(), &named) != 0 || fstat(fd_, &held) != 0 ||
+                     named.st_ino != held.st_ino || named.st_dev != held.st_dev)) {
+      close(fd_);
+      fd_ = -1;
+    }
+    if (fd_ < 0) {
+      fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd_ < 0) throw StorageError("cannot open " + path_ + " to sync it");
+      // A new log file is only safe once its folder entry is.
+      const size_t slash = path_.rfind('/');
+      const std::string dir = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
+      const int d = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (d >= 0) {
+        fsync(d);
+        close(d);
+      }
+    }
+    if (fdatasync(fd_) != 0) throw StorageError("cannot sync " + path_);
+  }
+
+  const std::string path_;
+  std::mutex fdMutex_;  // the descriptor
+  int fd_ = -1;
+  std::mutex mutex_;    // the rest
+  std::condition_variable wake_;
+  std::vector<std::function<void(std::exception_ptr)>> pending_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
 SqliteStorage::SqliteStorage(const std::string& path, int readers) {
   writer_ = std::make_unique<Conn>(path, false);
   sqlite3* db = writer_->db;
   const bool memory = path == ":memory:";
   if (!memory) {
     Exec(db, "PRAGMA journal_mode = WAL");
-    // A summary is acknowledged only once its commit is on disk.
     Exec(db, "PRAGMA synchronous = FULL");
   }
   Exec(db, "PRAGMA foreign_keys = ON");
@@ -410,6 +498,10 @@ SqliteStorage::SqliteStorage(const std::string& path, int readers) {
   }
   writer_->Prepare();
   if (!memory) {
+    // Commits write the log without syncing it; LogSync syncs it before anything written is
+    // acknowledged (checkpoints still sync the log before copying and the database after).
+    Exec(db, "PRAGMA synchronous = NORMAL");
+    logSync_ = std::make_unique<LogSync>(sqlite3_filename_wal(sqlite3_db_filename(db, "main")));
     for (int i = 0; i < readers; ++i) {
       readers_.push_back(std::make_unique<Conn>(path, true));
       readers_.back()->Prepare();
@@ -421,6 +513,12 @@ SqliteStorage::SqliteStorage(const std::string& path, int readers) {
       idleSnapshots_.push_back(readers_.back().get());
     }
   }
+  if (!memory) {
+    checkpointer_ = std::make_unique<Conn>(path, false);
+    Exec(checkpointer_->db, "PRAGMA synchronous = FULL");  // a checkpoint syncs log and database
+    sqlite3_wal_hook(db, &SqliteStorage::WalHook, this);  // replaces the automatic checkpoint
+    checkpointThread_ = std::thread([this] { CheckpointLoop(); });
+  }
   committer_ = std::thread([this] { CommitLoop(); });
 }
 
@@ -431,6 +529,66 @@ SqliteStorage::~SqliteStorage() {
   }
   queued_.notify_all();
   if (committer_.joinable()) committer_.join();
+  logSync_.reset();  // answers what the committer handed it
+  {
+    std::lock_guard c(checkpointMutex_);
+    checkpointAsked_ = true;
+  }
+  checkpointWanted_.notify_all();
+  if (checkpointThread_.joinable()) checkpointThread_.join();
+}
+
+namespace {
+// Log frames (pages) behind the database before the checkpointer is woken, how few may remain
+// for the committer to copy itself, and the size past which it copies whatever is left so the
+// log cannot grow without bound (readers holding old snapshots can keep it from restarting).
+constexpr int kCheckpointAfter = 2000;
+constexpr int kTailFrames = 150;
+constexpr int kLogLimit = 25000;
+}  // namespace
+
+int SqliteStorage::WalHook(void* self, sqlite3*, const char*, int frames) {
+  static_cast<SqliteStorage*>(self)->walFrames_ = frames;
+  return SQLITE_OK;
+}
+
+void SqliteStorage::CheckpointLoop() {
+  std::unique_lock c(checkpointMutex_);
+  for (;;) {
+    checkpointWanted_.wait(c, [&] { return checkpointAsked_; });
+    checkpointAsked_ = false;
+    {
+      std::lock_guard q(queueMutex_);
+      if (stopping_) return;
+    }
+    int log = 0, copied = 0;
+    if (sqlite3_wal_checkpoint_v2(checkpointer_->db, "main", SQLITE_CHECKPOINT_PASSIVE, &log,
+                                  &copied) == SQLITE_OK) {
+      backfilled_ = copied;
+    }
+  }
+}
+
+// Under the write lock, right after a commit.
+void SqliteStorage::AfterCommit() {
+  const int frames = walFrames_;
+  if (frames == 0) return;
+  std::unique_lock c(checkpointMutex_, std::try_to_lock);
+  if (!c.owns_lock()) return;  // the checkpointer is copying
+  // A restarted log counts from zero again.
+  if (backfilled_ > frames) backfilled_ = 0;
+  const int behind = frames - backfilled_;
+  if (frames >= kLogLimit || (backfilled_ > 0 && behind <= kTailFrames)) {
+    int log = 0, copied = 0;
+    if (sqlite3_wal_checkpoint_v2(writer_->db, "main", SQLITE_CHECKPOINT_PASSIVE, &log,
+                                  &copied) == SQLITE_OK) {
+      backfilled_ = copied;
+    }
+  } else if (behind >= kCheckpointAfter || (backfilled_ > 0 && behind > kTailFrames)) {
+    // Once started, keep chasing the log until the rest is short.
+    checkpointAsked_ = true;
+    checkpointWanted_.notify_one();
+  }
 }
 
 void SqliteStorage::Enqueue(WriteJob job) {
@@ -459,11 +617,16 @@ void SqliteStorage::CommitLoop() {
         Transaction tx(writer_->db);
         for (WriteJob& job : batch) job.run(*writer_);
         tx.Commit();
+        if (checkpointer_) AfterCommit();
       } catch (...) {
         error = std::current_exception();
       }
     }
-    for (WriteJob& job : batch) job.done(error);
+    if (logSync_ && !error) {
+      logSync_->After(batch);
+    } else {
+      for (WriteJob& job : batch) job.done(error);
+    }
     batch.clear();
     CloseStaleSnapshots();
   }
@@ -629,37 +792,42 @@ ApplyOutcome SqliteStorage::ApplyResult(std::string_view handle, bool opponentLo
   std::string id;
   size_t index = 0;
   if (!SplitHandle(handle, &id, &index)) return ApplyOutcome::kUnknown;
-  std::lock_guard lock(writeMutex_);
-  Conn& w = *writer_;
-  Transaction tx(w.db);
-  std::optional<ListRow> used;
-  {
-    Stmt& st = w[kUseList];
-    Using<Stmt> u{st};
-    st.Bind(1, id).Bind(2, static_cast<int64_t>(index)).Bind(3, now);
-    if (st.Step()) {
-      used.emplace();
-      used->are = static_cast<int32_t>(st.Int(0));
-      used->entries = ParseEntries(st.Text(1));
+  const ApplyOutcome outcome = [&] {
+    std::lock_guard lock(writeMutex_);
+    Conn& w = *writer_;
+    Transaction tx(w.db);
+    std::optional<ListRow> used;
+    {
+      Stmt& st = w[kUseList];
+      Using<Stmt> u{st};
+      st.Bind(1, id).Bind(2, static_cast<int64_t>(index)).Bind(3, now);
+      if (st.Step()) {
+        used.emplace();
+        used->are = static_cast<int32_t>(st.Int(0));
+        used->entries = ParseEntries(st.Text(1));
+      }
+      while (st.Step()) {
+      }
     }
-    while (st.Step()) {
+    if (!used || index >= used->entries.size()) {
+      const auto list = FindList(w, id);
+      if (!list || index >= list->entries.size()) return ApplyOutcome::kUnknown;
+      if (list->used == static_cast<int32_t>(index)) return ApplyOutcome::kAlreadyUsed;
+      if (list->used >= 0) return ApplyOutcome::kListUsed;
+      return ApplyOutcome::kExpired;
     }
-  }
-  if (!used || index >= used->entries.size()) {
-    const auto list = FindList(w, id);
-    if (!list || index >= list->entries.size()) return ApplyOutcome::kUnknown;
-    if (list->used == static_cast<int32_t>(index)) return ApplyOutcome::kAlreadyUsed;
-    if (list->used >= 0) return ApplyOutcome::kListUsed;
-    return ApplyOutcome::kExpired;
-  }
-  if (const int64_t pid = used->entries[index].playerId; pid != 0) {
-    Stmt& add = w[kAddDefence];
-    Using<Stmt> u{add};
-    add.Bind(1, pid).Bind(2, opponentLost ? 0 : 1).Bind(3, opponentLost ? 1 : 0);
-    add.Step();
-  }
-  tx.Commit();
-  return ApplyOutcome::kApplied;
+    if (const int64_t pid = used->entries[index].playerId; pid != 0) {
+      Stmt& add = w[kAddDefence];
+      Using<Stmt> u{add};
+      add.Bind(1, pid).Bind(2, opponentLost ? 0 : 1).Bind(3, opponentLost ? 1 : 0);
+      add.Step();
+    }
+    tx.Commit();
+    return ApplyOutcome::kApplied;
+  }();
+  // A recorded result is answered only once it is on disk, as a summary is.
+  if (outcome == ApplyOutcome::kApplied && logSync_) logSync_->Now();
+  return outcome;
 }
 
 int64_t SqliteStorage::CountAbove(int32_t tenseicount) {

@@ -18,7 +18,9 @@ namespace orv::server {
 // One writer connection and a pool of read connections (WAL lets readers run beside the writer,
 // so a slow read blocks neither writes nor other reads). Summary posts are group-committed: the
 // writer commits every post that has arrived in one transaction, and each post returns only once
-// its commit is on disk. A private ":memory:" database has no readers; everything uses the writer.
+// its commit is on disk. The sync of the log runs on its own thread, so the next batch is written
+// while the last one is being synced. A private ":memory:" database has no readers; everything
+// uses the writer.
 class SqliteStorage final : public Storage {
  public:
   explicit SqliteStorage(const std::string& path, int readers = 4);
@@ -42,6 +44,7 @@ class SqliteStorage final : public Storage {
   class Stmt;
   struct Conn;
   class ReadLease;
+  class LogSync;
 
  private:
   // A write for the next group commit: `run` inside the batch's transaction, `done` after it.
@@ -51,6 +54,9 @@ class SqliteStorage final : public Storage {
   };
   void Enqueue(WriteJob job);
   void CommitLoop();
+  void CheckpointLoop();
+  void AfterCommit();
+  static int WalHook(void* self, sqlite3* db, const char* name, int frames);
 
   std::unique_ptr<Conn> writer_;
   std::mutex writeMutex_;  // held while using the writer
@@ -60,6 +66,18 @@ class SqliteStorage final : public Storage {
   std::deque<WriteJob> queue_;
   bool stopping_ = false;
   std::thread committer_;
+  std::unique_ptr<LogSync> logSync_;  // file databases: acknowledges commits once synced
+
+  // Copying the log back into the database runs on its own connection and thread, so a commit
+  // waits only for its own log write and sync. The committer copies the last few frames itself
+  // once the checkpointer has caught up, which lets the next write start the log afresh.
+  std::unique_ptr<Conn> checkpointer_;
+  std::thread checkpointThread_;
+  std::mutex checkpointMutex_;  // one checkpoint at a time, on either connection
+  std::condition_variable checkpointWanted_;
+  bool checkpointAsked_ = false;
+  int walFrames_ = 0;        // frames in the log after the last commit (under writeMutex_)
+  int backfilled_ = 0;       // frames the last checkpoint had copied (under checkpointMutex_)
 
   std::mutex readMutex_;
   std::condition_variable readFreed_;

@@ -5,6 +5,8 @@
 # fresh SQLite file. GROWTH=1 instead runs rank and opponent list at 10^4, 10^5 and 10^6 players.
 # SERVER_FLAGS adds flags to the server's command line (e.g. "--threads 4"), SERVER_BIN runs another
 # build of the program (an older one beside the new), WRK_THREADS sets wrk's threads (4).
+# ROWS="post opponents" runs only those rows (names: read post rank ranking opponents read1000;
+# the nginx baseline always runs).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -64,9 +66,11 @@ base="http://127.0.0.1:$port"
 printf "%-34s %10s %9s %7s %7s\n" endpoint "req/s" "p99 ms" errors "nginx x"
 row() { set -- "$1" $2; printf "%-34s %10s %9s %7s %7.4f\n" "$1" "$2" "$3" "$4" "$(echo "$2 / $nginx_rps" | bc -l)"; }
 row "nginx 1 KB file (baseline)" "$nginx_line"
-row "player record read" "$(run_wrk 64 "$base/" "$work/read.lua")"
-row "summary post" "$(run_wrk 64 "$base/" "$work/post.lua")"
-row "rank query" "$(run_wrk 64 "$base/" "$work/rank.lua")"
-row "ranking list (top 100)" "$(run_wrk 64 "$base/Orvane/rankingdata_get.php" "$work/plain.lua")"
-row "opponent list" "$(run_wrk 64 "$base/" "$work/opponents.lua")"
-row "record read, 1000 connections" "$(run_wrk 1000 "$base/" "$work/read.lua")"
+want() { [ -z "${ROWS:-}" ] || [[ " $ROWS " == *" $1 "* ]]; }
+want read && row "player record read" "$(run_wrk 64 "$base/" "$work/read.lua")"
+want post && row "summary post" "$(run_wrk 64 "$base/" "$work/post.lua")"
+want rank && row "rank query" "$(run_wrk 64 "$base/" "$work/rank.lua")"
+want ranking && row "ranking list (top 100)" "$(run_wrk 64 "$base/Orvane/rankingdata_get.php" "$work/plain.lua")"
+want opponents && row "opponent list" "$(run_wrk 64 "$base/" "$work/opponents.lua")"
+want read1000 && row "record read, 1000 connections" "$(run_wrk 1000 "$base/" "$work/read.lua")"
+exit 0

@@ -1,0 +1,108 @@
+// The SQLite write path on a real file: group commits acknowledged after their sync, the log
+// copied back and restarted while writes keep coming, and nothing left unanswered at close.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+
+#include "server/secure_random.h"
+#include "server/sqlite_storage.h"
+
+namespace orv::server {
+namespace {
+
+class SqliteWritePath : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path_ + suffix).c_str());
+  }
+
+  static PlayerSummary Summary(int player, int tap) {
+    PlayerSummary s;
+    char uid[16];
+    std::snprintf(uid, sizeof uid, "w%011d", player);
+    s.uid = uid;
+    s.name = "W";
+    s.tenseicount = player % 7;
+    s.tap = tap;
+    s.localnum = "1";
+    return s;
+  }
+
+  // Posts `count` summaries at once and waits for every answer; returns how many failed.
+  static int Wave(SqliteStorage& db, int count, const std::function<int(int)>& player, int tap) {
+    std::mutex m;
+    std::condition_variable cv;
+    int left = count;
+    int failed = 0;
+    for (int i = 0; i < count; ++i) {
+      db.UpsertSummaryAsync(Summary(player(i), tap), 1, [&](std::exception_ptr e) {
+        std::lock_guard l(m);
+        if (e) ++failed;
+        if (--left == 0) cv.notify_one();
+      });
+    }
+    std::unique_lock l(m);
+    cv.wait(l, [&] { return left == 0; });
+    return failed;
+  }
+
+  static int64_t FileSize(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+  }
+
+  std::string path_ = ::testing::TempDir() + "orvane-write-" + RandomToken(10) + ".sqlite3";
+};
+
+// Written without pause, the log must still be copied back and started over; a log that only
+// ever grows fills the disk. Here, never restarted, it would pass 100 MB.
+TEST_F(SqliteWritePath, LogIsCopiedBackAndRestartedUnderSustainedWrites) {
+  constexpr int kPlayers = 20000;
+  SqliteStorage db(path_, 1);
+  for (int first = 0; first < kPlayers; first += 1000) {
+    ASSERT_EQ(Wave(db, 1000, [&](int i) { return first + i; }, 0), 0);
+  }
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> anyone(0, kPlayers - 1);
+  for (int wave = 1; wave <= 250; ++wave) {
+    ASSERT_EQ(Wave(db, 64, [&](int) { return anyone(rng); }, wave), 0);
+  }
+  EXPECT_LT(FileSize(path_ + "-wal"), 40 << 20);
+  ASSERT_EQ(Wave(db, 1, [](int) { return 123; }, 999), 0);
+  const auto rec = db.FindPlayer(Summary(123, 0).uid);
+  ASSERT_TRUE(rec);
+  EXPECT_EQ(rec->summary.tap, 999);
+}
+
+// Closing the storage answers every post already handed to it, and each answered post is there
+// when the file is opened again.
+TEST_F(SqliteWritePath, ClosingAnswersEveryQueuedPostAndKeepsIt) {
+  constexpr int kPosts = 500;
+  std::atomic<int> ok{0}, failed{0};
+  {
+    SqliteStorage db(path_, 1);
+    for (int i = 0; i < kPosts; ++i) {
+      db.UpsertSummaryAsync(Summary(i, i + 1), 1, [&](std::exception_ptr e) { ++(e ? failed : ok); });
+    }
+  }
+  EXPECT_EQ(ok.load(), kPosts);
+  EXPECT_EQ(failed.load(), 0);
+  SqliteStorage again(path_, 1);
+  EXPECT_EQ(again.CountPlayers(), kPosts);
+  for (int i : {0, 250, kPosts - 1}) {
+    const auto rec = again.FindPlayer(Summary(i, 0).uid);
+    ASSERT_TRUE(rec) << i;
+    EXPECT_EQ(rec->summary.tap, i + 1);
+  }
+}
+
+}  // namespace
+}  // namespace orv::server
