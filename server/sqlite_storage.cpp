@@ -318,8 +318,9 @@ class SqliteStorage::ReadLease {
       pool_.pop_back();
     }
     if (!snapshot) return;
-    if (conn_->SnapshotStale()) conn_->EndSnapshot();
-    if (!conn_->inSnapshot) {
+    const bool release = s.releaseSnapshots_.load(std::memory_order_relaxed);
+    if (release || conn_->SnapshotStale()) conn_->EndSnapshot();
+    if (!conn_->inSnapshot && !release) {
       Exec(conn_->db, "BEGIN");
       conn_->inSnapshot = true;
       conn_->snapshotSince = std::chrono::steady_clock::now();
@@ -327,7 +328,9 @@ class SqliteStorage::ReadLease {
   }
   ~ReadLease() {
     if (writerLock_.owns_lock()) return;
-    if (conn_->SnapshotStale()) conn_->EndSnapshot();
+    if (conn_->SnapshotStale() || s_.releaseSnapshots_.load(std::memory_order_relaxed)) {
+      conn_->EndSnapshot();
+    }
     {
       std::lock_guard lock(s_.readMutex_);
       pool_.push_back(conn_);
@@ -347,9 +350,10 @@ class SqliteStorage::ReadLease {
 // An idle snapshot would keep the log from being checkpointed past it; the committer, which is
 // busy exactly when the log grows, closes old ones.
 void SqliteStorage::CloseStaleSnapshots() {
+  const bool release = releaseSnapshots_.load(std::memory_order_relaxed);
   std::lock_guard lock(readMutex_);
   for (Conn* c : idleSnapshots_) {
-    if (c->SnapshotStale()) c->EndSnapshot();
+    if (release || c->SnapshotStale()) c->EndSnapshot();
   }
 }
 
@@ -572,6 +576,9 @@ void SqliteStorage::CheckpointLoop() {
 // Under the write lock, right after a commit.
 void SqliteStorage::AfterCommit() {
   const int frames = walFrames_;
+  // The log starts over only once no reader still needs any of it; snapshots kept open under
+  // steady draws would hold it forever, so past a size they are given up until it has.
+  releaseSnapshots_.store(frames >= kCheckpointAfter, std::memory_order_relaxed);
   if (frames == 0) return;
   std::unique_lock c(checkpointMutex_, std::try_to_lock);
   if (!c.owns_lock()) return;  // the checkpointer is copying

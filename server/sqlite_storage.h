@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -86,6 +87,7 @@ class SqliteStorage final : public Storage {
   // Readers for drawing opponents keep one snapshot for up to a second, so their page
   // cache survives the commits in between (a draw does not need the latest write).
   std::vector<Conn*> idleSnapshots_;
+  std::atomic<bool> releaseSnapshots_{false};  // the log waits for them to go
   void CloseStaleSnapshots();
 };
 

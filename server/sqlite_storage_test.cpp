@@ -11,6 +11,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "server/secure_random.h"
 #include "server/sqlite_storage.h"
@@ -80,6 +81,37 @@ TEST_F(SqliteWritePath, LogIsCopiedBackAndRestartedUnderSustainedWrites) {
   const auto rec = db.FindPlayer(Summary(123, 0).uid);
   ASSERT_TRUE(rec);
   EXPECT_EQ(rec->summary.tap, 999);
+}
+
+// Steady opponent draws keep read snapshots open; the log must still start over between them.
+TEST_F(SqliteWritePath, LogRestartsWhileOpponentsAreDrawn) {
+  constexpr int kPlayers = 20000;
+  SqliteStorage db(path_, 1);
+  for (int first = 0; first < kPlayers; first += 1000) {
+    ASSERT_EQ(Wave(db, 1000, [&](int i) { return first + i; }, 0), 0);
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<int> lists{0};
+  std::thread drawer([&] {
+    while (!stop) {
+      OpponentQuery q;
+      q.are = 6;
+      q.count = 20;
+      q.listId = RandomToken(kListIdLength);
+      q.now = 1;
+      q.expiresAt = 100;
+      if (db.IssueOpponents(q).size() == 20) ++lists;
+    }
+  });
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> anyone(0, kPlayers - 1);
+  for (int wave = 1; wave <= 250; ++wave) {
+    ASSERT_EQ(Wave(db, 64, [&](int) { return anyone(rng); }, wave), 0);
+  }
+  stop = true;
+  drawer.join();
+  EXPECT_GT(lists.load(), 0);
+  EXPECT_LT(FileSize(path_ + "-wal"), 40 << 20);
 }
 
 // Closing the storage answers every post already handed to it, and each answered post is there
