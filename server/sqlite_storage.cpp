@@ -548,7 +548,7 @@ namespace {
 // log cannot grow without bound (readers holding old snapshots can keep it from restarting).
 constexpr int kCheckpointAfter = 2000;
 constexpr int kTailFrames = 150;
-constexpr int kLogLimit = 25000;
+constexpr int kLogLimit = 10000;
 }  // namespace
 
 int SqliteStorage::WalHook(void* self, sqlite3*, const char*, int frames) {
