@@ -549,6 +549,8 @@ namespace {
 constexpr int kCheckpointAfter = 2000;
 constexpr int kTailFrames = 150;
 constexpr int kLogLimit = 10000;
+// Log size past which the snapshot readers let go (see AfterCommit).
+constexpr int kReleaseSnapshotsAt = 8000;
 }  // namespace
 
 int SqliteStorage::WalHook(void* self, sqlite3*, const char*, int frames) {
@@ -578,7 +580,7 @@ void SqliteStorage::AfterCommit() {
   const int frames = walFrames_;
   // The log starts over only once no reader still needs any of it; snapshots kept open under
   // steady draws would hold it forever, so past a size they are given up until it has.
-  releaseSnapshots_.store(frames >= kCheckpointAfter, std::memory_order_relaxed);
+  releaseSnapshots_.store(frames >= kReleaseSnapshotsAt, std::memory_order_relaxed);
   if (frames == 0) return;
   std::unique_lock c(checkpointMutex_, std::try_to_lock);
   if (!c.owns_lock()) return;  // the checkpointer is copying
