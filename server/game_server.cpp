@@ -15,28 +15,57 @@ constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr const char* kText = "text/plain; charset=utf-8";
 constexpr int64_t kPurgeEvery = 60;  // seconds between sweeps of expired handles
 
-// A record as the game reads it: every field but `nowtime` as text.
-Json RecordJson(const PlayerRecord& r, const std::string& uid, bool own) {
+// A record as the game reads it, field by field in order: every field but `nowtime` as text.
+template <class Field>
+void RecordFields(const PlayerRecord& r, const std::string& uid, bool own, Field&& field) {
   const PlayerSummary& s = r.summary;
-  Json j;
-  j["uid"] = uid;
-  j["name"] = s.name;
-  j["heroimage"] = std::to_string(s.heroimage);
-  j["tenseicount"] = std::to_string(s.tenseicount);
-  j["mugenstage"] = std::to_string(s.mugenstage);
+  field("uid", uid);
+  field("name", s.name);
+  field("heroimage", std::to_string(s.heroimage));
+  field("tenseicount", std::to_string(s.tenseicount));
+  field("mugenstage", std::to_string(s.mugenstage));
   // Spending and crystals are nobody else's business; "0" keeps the game's parse of the later
   // fields going (an empty text would stop it).
-  j["kakin"] = own ? std::to_string(s.kakin) : "0";
-  j["tap"] = std::to_string(s.tap);
-  j["boss"] = std::to_string(s.boss);
-  j["kakera"] = std::to_string(s.kakera);
-  j["crystal"] = own ? std::to_string(s.crystal) : "0";
-  j["battle"] = std::to_string(r.ShownBattle());
-  j["win"] = std::to_string(r.ShownWin());
-  j["lose"] = std::to_string(r.ShownLose());
-  j["localnum"] = s.localnum;
-  if (own) j["oldtime"] = std::to_string(r.updatedAt);
+  field("kakin", own ? std::to_string(s.kakin) : "0");
+  field("tap", std::to_string(s.tap));
+  field("boss", std::to_string(s.boss));
+  field("kakera", std::to_string(s.kakera));
+  field("crystal", own ? std::to_string(s.crystal) : "0");
+  field("battle", std::to_string(r.ShownBattle()));
+  field("win", std::to_string(r.ShownWin()));
+  field("lose", std::to_string(r.ShownLose()));
+  field("localnum", s.localnum);
+  if (own) field("oldtime", std::to_string(r.updatedAt));
+}
+
+Json RecordJson(const PlayerRecord& r, const std::string& uid, bool own) {
+  Json j;
+  RecordFields(r, uid, own, [&](const char* key, const std::string& value) { j[key] = value; });
   return j;
+}
+
+// The same record written straight into `out`, as RecordJson(…).dump() would write it; an
+// opponent list is twenty of them, and building the tree first was most of its JSON cost.
+void AppendRecordJson(std::string& out, const PlayerRecord& r, const std::string& uid, bool own) {
+  char sep = '{';
+  RecordFields(r, uid, own, [&](const char* key, const std::string& value) {
+    out += sep;
+    sep = ',';
+    out += '"';
+    out += key;
+    out += "\":";
+    const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+      return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+    });
+    if (plain) {
+      out += '"';
+      out += value;
+      out += '"';
+    } else {
+      out += Json(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+  });
+  out += '}';
 }
 
 // A ranking row: what the ranking shows, and no id of any kind.
@@ -281,9 +310,16 @@ void GameServer::Routes() {
             *answer = Reply(200, "null");
             return;
           }
-          Json list = Json::array();
-          for (const auto& o : opponents) list.push_back(RecordJson(o.record, o.handle, false));
-          *answer = ReplyJson(list);
+          std::string list;
+          list.reserve(opponents.size() * 320);
+          char sep = '[';
+          for (const auto& o : opponents) {
+            list += sep;
+            sep = ',';
+            AppendRecordJson(list, o.record, o.handle, false);
+          }
+          list += ']';
+          *answer = Reply(200, std::move(list), kJson);
         },
         [answer, reply](std::exception_ptr e) {
           reply(e ? Reply(503, "storage unavailable") : std::move(*answer));

@@ -249,6 +249,13 @@ TEST_P(GameServerTest, NamesAreStoredVerbatimWhateverTheyContain) {
     ASSERT_EQ(ranking.size(), 1u);
     EXPECT_EQ(ranking[0].at("name"), name);
   }
+  // Opponent lists are written without a JSON tree; draws may not see the last second's
+  // writes, so every name is posted for its own player before the first list.
+  for (size_t i = 0; i < std::size(names); ++i) {
+    PostSummary("name0000000" + std::to_string(i), {{"name", names[i]}});
+  }
+  const json list = Opponents(100);
+  for (const std::string& name : names) EXPECT_NE(HandleOf(list, name), "") << name;
 }
 
 TEST_P(GameServerTest, OverlongNamesAreCutAtACharacterAndControlsDropped) {
