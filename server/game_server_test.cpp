@@ -9,6 +9,7 @@
 #include <libpq-fe.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -710,6 +711,50 @@ TEST_P(GameServerTest, HealthCheckAndPlayerCountAskTheDatabase) {
   EXPECT_EQ(health.status, 200);
   EXPECT_EQ(health.body, "ok");
   EXPECT_THAT(Get("/metrics").body, HasSubstr("\norvane_players 2\n"));
+}
+
+// Two writers (two processes on PostgreSQL) group-committing at once, moving the same players
+// between reincarnation counts in opposite directions, one player often several times in a
+// batch: every post is taken, and the per-count totals match the players as stored.
+TEST_P(GameServerTest, GroupCommitsFromTwoWritersKeepTheCountsExact) {
+  std::unique_ptr<Storage> other;
+  if (GetParam() == "postgresql") other = std::make_unique<PostgresStorage>(PgConnInfo(), 4, schema_);
+  Storage& a = *storage_;
+  Storage& b = other ? *other : *storage_;
+  constexpr int kPlayers = 40, kPosts = 400;
+  auto summary = [](int player, int tenseicount) {
+    PlayerSummary s;
+    s.uid = "move" + std::string(8 - std::to_string(player).size(), '0') + std::to_string(player);
+    s.name = "M";
+    s.tenseicount = tenseicount;
+    s.localnum = "1";
+    return s;
+  };
+  std::mutex m;
+  std::condition_variable cv;
+  int left = 2 * kPosts, failed = 0;
+  auto done = [&](std::exception_ptr e) {
+    std::lock_guard l(m);
+    if (e) ++failed;
+    if (--left == 0) cv.notify_one();
+  };
+  for (int i = 0; i < kPosts; ++i) {
+    a.UpsertSummaryAsync(summary(i % kPlayers, i % 10), 1, done);
+    b.UpsertSummaryAsync(summary((i * 7) % kPlayers, 9 - i % 10), 1, done);
+  }
+  {
+    std::unique_lock l(m);
+    cv.wait(l, [&] { return left == 0; });
+  }
+  EXPECT_EQ(failed, 0);
+  int perCount[10] = {};
+  for (int p = 0; p < kPlayers; ++p) {
+    const auto rec = a.FindPlayer(summary(p, 0).uid);
+    ASSERT_TRUE(rec) << p;
+    ++perCount[rec->summary.tenseicount];
+  }
+  EXPECT_EQ(a.CountAbove(-1), kPlayers);
+  for (int t = 0; t < 10; ++t) EXPECT_EQ(a.CountAbove(t - 1) - a.CountAbove(t), perCount[t]) << t;
 }
 
 // A database that has gone away: every request answers 503, and the server keeps serving.

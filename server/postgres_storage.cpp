@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdlib>
+#include <future>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -196,9 +199,16 @@ PostgresStorage::PostgresStorage(const std::string& conninfo, int poolSize,
     throw;
   }
   l.Must(kSchemaUnlock);
+  committer_ = std::thread([this] { CommitLoop(); });
 }
 
 PostgresStorage::~PostgresStorage() {
+  {
+    std::lock_guard q(queueMutex_);
+    stopping_ = true;
+  }
+  queued_.notify_all();
+  if (committer_.joinable()) committer_.join();
   for (pg_conn* c : idle_) PQfinish(c);
 }
 
@@ -267,19 +277,114 @@ void PostgresStorage::Release(pg_conn* c, bool broken) {
   freed_.notify_one();
 }
 
-void PostgresStorage::UpsertSummary(const PlayerSummary& s, int64_t now) {
-  Params p;
-  p.Add(s.uid).Add(s.name);
-  for (int32_t v : {s.heroimage, s.tenseicount, s.mugenstage, s.kakin, s.tap, s.boss, s.kakera,
-                    s.crystal, s.battle, s.win, s.lose}) {
-    p.Add(int64_t{v});
+void PostgresStorage::UpsertSummaryAsync(const PlayerSummary& s, int64_t now, Done done) {
+  {
+    std::lock_guard q(queueMutex_);
+    queue_.push_back({s, now, std::move(done)});
   }
-  p.Add(s.localnum).Add(now).Add(NewRandomKey());
+  queued_.notify_one();
+}
+
+void PostgresStorage::UpsertSummary(const PlayerSummary& s, int64_t now) {
+  std::promise<std::exception_ptr> committed;
+  auto outcome = committed.get_future();
+  UpsertSummaryAsync(s, now, [&](std::exception_ptr e) { committed.set_value(e); });
+  if (auto e = outcome.get()) std::rethrow_exception(e);
+}
+
+void PostgresStorage::CommitLoop() {
+  std::deque<Post> batch;
+  for (;;) {
+    {
+      std::unique_lock q(queueMutex_);
+      queued_.wait(q, [&] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopping, and nothing left
+      batch.swap(queue_);
+    }
+    std::exception_ptr error;
+    try {
+      CommitBatch(batch);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    for (Post& p : batch) p.done(error);
+    batch.clear();
+  }
+}
+
+namespace {
+
+// Array parameters as PostgreSQL's array text: {"a","b"} with quotes and backslashes escaped.
+class ArrayText {
+ public:
+  void Add(std::string_view v) {
+    Sep();
+    text_ += '"';
+    for (char c : v) {
+      if (c == '"' || c == '\\') text_ += '\\';
+      text_ += c;
+    }
+    text_ += '"';
+  }
+  void Add(int64_t v) {
+    Sep();
+    text_ += std::to_string(v);
+  }
+  std::string Done() const { return text_ + '}'; }
+
+ private:
+  void Sep() { text_ += text_.empty() ? '{' : ','; }
+  std::string text_;
+};
+
+}  // namespace
+
+// One transaction for the batch. Rows are locked in one order by every process (players by
+// uid, then the per-tenseicount counts the trigger will touch, by tenseicount), so two
+// processes' batches wait for each other instead of deadlocking.
+void PostgresStorage::CommitBatch(std::deque<Post>& batch) {
+  // One row per player, the last post winning (one statement may not touch a row twice).
+  std::map<std::string_view, const Post*> last;
+  for (const Post& p : batch) last[p.summary.uid] = &p;
+  ArrayText uids, names, localnums, times, rkeys;
+  ArrayText ints[11];
+  std::set<int32_t> counts;
+  for (const auto& [uid, p] : last) {
+    const PlayerSummary& s = p->summary;
+    uids.Add(uid);
+    names.Add(s.name);
+    localnums.Add(s.localnum);
+    times.Add(p->now);
+    rkeys.Add(NewRandomKey());
+    const int32_t v[11] = {s.heroimage, s.tenseicount, s.mugenstage, s.kakin, s.tap, s.boss,
+                           s.kakera,    s.crystal,     s.battle,     s.win,  s.lose};
+    for (int k = 0; k < 11; ++k) ints[k].Add(int64_t{v[k]});
+    counts.insert(s.tenseicount);
+  }
+  const std::string uidArray = uids.Done();
   Lease l(*this);
+  l.Begin();
+  Result old = l.Must(
+      "SELECT tenseicount FROM players WHERE uid = ANY($1::text[]) ORDER BY uid FOR UPDATE",
+      Params().Add(uidArray));
+  for (int i = 0; i < old.Rows(); ++i) counts.insert(static_cast<int32_t>(old.Int(i, 0)));
+  ArrayText countKeys;
+  for (int32_t t : counts) countKeys.Add(int64_t{t});
+  l.Must("SELECT 1 FROM tensei_counts WHERE tenseicount = ANY($1::int[]) ORDER BY tenseicount"
+         " FOR UPDATE",
+         Params().Add(countKeys.Done()));
+  Params p;
+  p.Add(uidArray).Add(names.Done());
+  for (const ArrayText& a : ints) p.Add(a.Done());
+  p.Add(localnums.Done()).Add(times.Done()).Add(rkeys.Done());
   l.Must(
       "INSERT INTO players (uid, name, heroimage, tenseicount, mugenstage, kakin, tap, boss, "
       "kakera, crystal, battle, win, lose, localnum, created_at, updated_at, rkey)"
-      " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $15, $16)"
+      " SELECT u, n, h, t, m, k, tp, b, ka, c, ba, w, lo, ln, tm, tm, r FROM unnest("
+      "$1::text[], $2::text[], $3::int[], $4::int[], $5::int[], $6::int[], $7::int[], $8::int[],"
+      " $9::int[], $10::int[], $11::int[], $12::int[], $13::int[], $14::text[], $15::bigint[],"
+      " $16::bigint[]) AS x(u, n, h, t, m, k, tp, b, ka, c, ba, w, lo, ln, tm, r)"
+      " ORDER BY u"
       " ON CONFLICT (uid) DO UPDATE SET name = excluded.name, heroimage = excluded.heroimage,"
       " tenseicount = excluded.tenseicount, mugenstage = excluded.mugenstage,"
       " kakin = excluded.kakin, tap = excluded.tap, boss = excluded.boss,"
@@ -287,6 +392,7 @@ void PostgresStorage::UpsertSummary(const PlayerSummary& s, int64_t now) {
       " win = excluded.win, lose = excluded.lose, localnum = excluded.localnum,"
       " updated_at = excluded.updated_at",
       p);
+  l.Commit();
 }
 
 std::optional<PlayerRecord> PostgresStorage::FindPlayer(std::string_view uid) {

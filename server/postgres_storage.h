@@ -1,8 +1,10 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/storage.h"
@@ -13,6 +15,8 @@ namespace orv::server {
 
 // A small pool of libpq connections; a request borrows one for its statements. Nothing is kept
 // in the process between requests, so any number of server processes can share the database.
+// Summary posts are group-committed by one thread per process: every post that has arrived goes
+// into one transaction, acknowledged once it has committed.
 class PostgresStorage final : public Storage {
  public:
   // `conninfo`: a libpq URI or keyword string. `schema`, when not empty, is created if missing
@@ -23,6 +27,7 @@ class PostgresStorage final : public Storage {
   PostgresStorage& operator=(const PostgresStorage&) = delete;
 
   void UpsertSummary(const PlayerSummary& s, int64_t now) override;
+  void UpsertSummaryAsync(const PlayerSummary& s, int64_t now, Done done) override;
   std::optional<PlayerRecord> FindPlayer(std::string_view uid) override;
   std::vector<IssuedOpponent> IssueOpponents(const OpponentQuery& q) override;
   std::optional<PlayerRecord> FindByHandle(std::string_view handle, int64_t now) override;
@@ -39,6 +44,20 @@ class PostgresStorage final : public Storage {
   pg_conn* Connect();
   pg_conn* Acquire();
   void Release(pg_conn* c, bool broken);
+
+  struct Post {
+    PlayerSummary summary;
+    int64_t now = 0;
+    Done done;
+  };
+  void CommitLoop();
+  void CommitBatch(std::deque<Post>& batch);
+
+  std::mutex queueMutex_;
+  std::condition_variable queued_;
+  std::deque<Post> queue_;
+  bool stopping_ = false;
+  std::thread committer_;
 
   std::string conninfo_;
   std::string schema_;
