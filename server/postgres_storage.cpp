@@ -203,11 +203,7 @@ PostgresStorage::PostgresStorage(const std::string& conninfo, int poolSize,
 }
 
 PostgresStorage::~PostgresStorage() {
-  {
-    std::lock_guard q(queueMutex_);
-    stopping_ = true;
-  }
-  queued_.notify_all();
+  queue_.Stop();
   if (committer_.joinable()) committer_.join();
   for (pg_conn* c : idle_) PQfinish(c);
 }
@@ -278,11 +274,7 @@ void PostgresStorage::Release(pg_conn* c, bool broken) {
 }
 
 void PostgresStorage::UpsertSummaryAsync(const PlayerSummary& s, int64_t now, Done done) {
-  {
-    std::lock_guard q(queueMutex_);
-    queue_.push_back({s, now, std::move(done)});
-  }
-  queued_.notify_one();
+  queue_.Push({s, now, std::move(done)});
 }
 
 void PostgresStorage::UpsertSummary(const PlayerSummary& s, int64_t now) {
@@ -294,13 +286,7 @@ void PostgresStorage::UpsertSummary(const PlayerSummary& s, int64_t now) {
 
 void PostgresStorage::CommitLoop() {
   std::deque<Post> batch;
-  for (;;) {
-    {
-      std::unique_lock q(queueMutex_);
-      queued_.wait(q, [&] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;  // stopping, and nothing left
-      batch.swap(queue_);
-    }
+  while (queue_.Take(batch)) {
     std::exception_ptr error;
     try {
       CommitBatch(batch);
@@ -308,7 +294,6 @@ void PostgresStorage::CommitLoop() {
       error = std::current_exception();
     }
     for (Post& p : batch) p.done(error);
-    batch.clear();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/batch_queue.h"
 #include "server/storage.h"
 
 struct pg_conn;
@@ -53,10 +54,7 @@ class PostgresStorage final : public Storage {
   void CommitLoop();
   void CommitBatch(std::deque<Post>& batch);
 
-  std::mutex queueMutex_;
-  std::condition_variable queued_;
-  std::deque<Post> queue_;
-  bool stopping_ = false;
+  BatchQueue<Post> queue_;
   std::thread committer_;
 
   std::string conninfo_;

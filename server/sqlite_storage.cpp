@@ -391,11 +391,7 @@ class SqliteStorage::LogSync {
     thread_ = std::thread([this] { Loop(); });
   }
   ~LogSync() {
-    {
-      std::lock_guard l(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
+    pending_.Stop();
     thread_.join();
     if (fd_ >= 0) close(fd_);
   }
@@ -404,11 +400,7 @@ class SqliteStorage::LogSync {
 
   // Each job's `done` runs once everything committed before this call is on disk.
   void After(std::deque<WriteJob>& batch) {
-    {
-      std::lock_guard l(mutex_);
-      for (WriteJob& job : batch) pending_.push_back(std::move(job.done));
-    }
-    wake_.notify_one();
+    for (WriteJob& job : batch) pending_.Push(std::move(job.done));
   }
   // The same, here and now.
   void Now() {
@@ -418,14 +410,8 @@ class SqliteStorage::LogSync {
 
  private:
   void Loop() {
-    std::vector<std::function<void(std::exception_ptr)>> dones;
-    for (;;) {
-      {
-        std::unique_lock l(mutex_);
-        wake_.wait(l, [&] { return stopping_ || !pending_.empty(); });
-        if (pending_.empty()) return;
-        dones.swap(pending_);
-      }
+    std::deque<std::function<void(std::exception_ptr)>> dones;
+    while (pending_.Take(dones)) {
       std::exception_ptr error;
       try {
         Now();
@@ -433,7 +419,6 @@ class SqliteStorage::LogSync {
         error = std::current_exception();
       }
       for (auto& done : dones) done(error);
-      dones.clear();
     }
   }
   void Sync() {
@@ -461,10 +446,7 @@ class SqliteStorage::LogSync {
   const std::string path_;
   std::mutex fdMutex_;  // the descriptor
   int fd_ = -1;
-  std::mutex mutex_;    // the rest
-  std::condition_variable wake_;
-  std::vector<std::function<void(std::exception_ptr)>> pending_;
-  bool stopping_ = false;
+  BatchQueue<std::function<void(std::exception_ptr)>> pending_;
   std::thread thread_;
 };
 
@@ -527,11 +509,7 @@ SqliteStorage::SqliteStorage(const std::string& path, int readers) {
 }
 
 SqliteStorage::~SqliteStorage() {
-  {
-    std::lock_guard q(queueMutex_);
-    stopping_ = true;
-  }
-  queued_.notify_all();
+  queue_.Stop();
   if (committer_.joinable()) committer_.join();
   logSync_.reset();  // answers what the committer handed it
   {
@@ -563,10 +541,7 @@ void SqliteStorage::CheckpointLoop() {
   for (;;) {
     checkpointWanted_.wait(c, [&] { return checkpointAsked_; });
     checkpointAsked_ = false;
-    {
-      std::lock_guard q(queueMutex_);
-      if (stopping_) return;
-    }
+    if (queue_.Stopping()) return;
     int log = 0, copied = 0;
     if (sqlite3_wal_checkpoint_v2(checkpointer_->db, "main", SQLITE_CHECKPOINT_PASSIVE, &log,
                                   &copied) == SQLITE_OK) {
@@ -600,25 +575,13 @@ void SqliteStorage::AfterCommit() {
   }
 }
 
-void SqliteStorage::Enqueue(WriteJob job) {
-  {
-    std::lock_guard q(queueMutex_);
-    queue_.push_back(std::move(job));
-  }
-  queued_.notify_one();
-}
+void SqliteStorage::Enqueue(WriteJob job) { queue_.Push(std::move(job)); }
 
 // Group commit: everything queued while the last commit was syncing goes into the next
 // transaction, so one disk sync carries many writes; each learns its outcome only after it.
 void SqliteStorage::CommitLoop() {
   std::deque<WriteJob> batch;
-  for (;;) {
-    {
-      std::unique_lock q(queueMutex_);
-      queued_.wait(q, [&] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;  // stopping, and nothing left
-      batch.swap(queue_);
-    }
+  while (queue_.Take(batch)) {
     std::exception_ptr error;
     {
       std::lock_guard lock(writeMutex_);
@@ -636,7 +599,6 @@ void SqliteStorage::CommitLoop() {
     } else {
       for (WriteJob& job : batch) job.done(error);
     }
-    batch.clear();
     CloseStaleSnapshots();
   }
 }

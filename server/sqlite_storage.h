@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/batch_queue.h"
 #include "server/storage.h"
 
 struct sqlite3;
@@ -62,10 +63,7 @@ class SqliteStorage final : public Storage {
   std::unique_ptr<Conn> writer_;
   std::mutex writeMutex_;  // held while using the writer
 
-  std::mutex queueMutex_;
-  std::condition_variable queued_;
-  std::deque<WriteJob> queue_;
-  bool stopping_ = false;
+  BatchQueue<WriteJob> queue_;
   std::thread committer_;
   std::unique_ptr<LogSync> logSync_;  // file databases: acknowledges commits once synced
 
