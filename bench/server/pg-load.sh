@@ -39,7 +39,7 @@ db="postgresql://orvane@127.0.0.1:$pgport/orvane"
 start_server() {  # sets $port (not in a subshell: the cleanup must know the process)
   port="$(free_port)"
   taskset -c "${SERVER_CPUS:-0,1}" "$server_bin" --port "$port" --db "$db" --db-pool 16 --rate-limit 0 \
-    --per-address-connections 0 --threads 4 --idle-timeout 30 --request-timeout 60 >/dev/null &
+    --per-address-connections 0 --idle-timeout 30 --request-timeout 60 >/dev/null &
   pids+=($!)
   for _ in $(seq 100); do curl -fs "http://127.0.0.1:$port/Orvane/myRanking_get.php?are=0" >/dev/null && break; sleep 0.1; done
 }
