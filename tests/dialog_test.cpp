@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/backend/headless/harness.h"
+#include "engine/core/tween.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_widgets.h"
 #include "game/battle/characters.h"
@@ -190,6 +192,43 @@ TEST_F(DialogTest, DialogsPopInFromNothingOverFourTenthsOfASecond) {
   EXPECT_FLOAT_EQ(card.transform.scale.x, 1);
   EXPECT_FLOAT_EQ(card.transform.scale.y, 1);
   EXPECT_EQ(LastSE(), "Sound/SE/0.wav");
+}
+
+// The pop-in asks the backend for each label's rendering at its open size, every frame of it, so
+// no label is rasterised at a new size per frame; once open the labels draw as ever.
+TEST_F(DialogTest, LabelsPoppingInAskForTheirOpenSizeThroughoutTheTween) {
+  StartToMap();
+  TapObject("CommonCanvas/OptionButton");
+  GameObject& card = options().Object();
+  ASSERT_TRUE(HasTween(card));
+  struct Seen {
+    float restFontSize = 0;
+    std::uint32_t revision = 0;
+  };
+  std::map<const void*, std::vector<Seen>> labels;  // by label, one per frame drawn
+  std::vector<UiText*> cardTexts;
+  auto inCard = [&](const void* key) {
+    for (UiText* t : cardTexts)
+      if (t == key) return true;
+    return false;
+  };
+  card.GetComponentsInChildren(cardTexts);
+  ASSERT_FALSE(cardTexts.empty());
+  while (HasTween(card)) {
+    game_->RunFrames(1);
+    if (card.transform.scale == Vec2(1, 1)) break;
+    for (const DrawCommand& c : game_->backend().LastFrame().commands)
+      if (c.kind == DrawCommand::Kind::Text && inCard(c.cacheKey)) labels[c.cacheKey].push_back({c.restFontSize, c.revision});
+  }
+  ASSERT_FALSE(labels.empty());
+  for (const DrawCommand& c : game_->backend().LastFrame().commands) {
+    if (c.kind != DrawCommand::Kind::Text || !labels.contains(c.cacheKey)) continue;
+    EXPECT_EQ(c.restFontSize, 0) << c.text << ": open, at rest";
+    for (const Seen& s : labels[c.cacheKey]) {
+      EXPECT_FLOAT_EQ(s.restFontSize, c.fontSize) << c.text;
+      EXPECT_EQ(s.revision, c.revision) << c.text << ": no new rendering on the way";
+    }
+  }
 }
 
 TEST_F(DialogTest, VolumesStepWithinZeroAndTenAndReachTheChannelsUnsaved) {

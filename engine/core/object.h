@@ -133,6 +133,13 @@ class GameObject {
   void SetActive(bool active);
 
   Transform transform;
+  // Where `transform.scale` settles while a scale tween or shake moves it (the tween runner keeps
+  // this); null at rest. Text in motion draws from its rendering at the settled size.
+  const Vec2* ScaleAtRest() const { return scaleInMotion_ ? &scaleAtRest_ : nullptr; }
+  void SetScaleAtRest(const Vec2* rest) {
+    scaleInMotion_ = rest != nullptr;
+    if (rest) scaleAtRest_ = *rest;
+  }
 
   // World placement composed through the parents (scale, then rotation, then position).
   Vec2 WorldPosition() const { return LocalToWorld({0, 0}); }
@@ -201,6 +208,8 @@ class GameObject {
   void RefreshActive(bool parentActive);
 
   Engine* engine_;
+  Vec2 scaleAtRest_{1, 1};
+  bool scaleInMotion_ = false;
   std::string name_;
   std::string tag_;
   GameObject* parent_ = nullptr;

@@ -41,7 +41,28 @@ Vec2& Field(GameObject& o, TweenRunner::Kind k) {
   return k == TweenRunner::Kind::Scale || k == TweenRunner::Kind::ShakeScale ? o.transform.scale : o.transform.position;
 }
 bool Drives(Axes a, int axis) { return (static_cast<int>(a) & axis) != 0; }
+bool MovesScale(TweenRunner::Kind k) { return k == TweenRunner::Kind::Scale || k == TweenRunner::Kind::ShakeScale; }
 }  // namespace
+
+// Only when a scale tween starts, ends or is replaced, so the scan is rare.
+void TweenRunner::RefreshScaleAtRest(GameObject& obj) const {
+  const Tween* settles = nullptr;
+  for (const Tween& t : tweens_) {
+    if (!t.live || !t.started || !MovesScale(t.kind) || t.target.get() != &obj) continue;
+    if (!settles || t.kind == Kind::Scale) settles = &t;
+  }
+  if (!settles) {
+    obj.SetScaleAtRest(nullptr);
+    return;
+  }
+  Vec2 rest = settles->from;  // a shake returns to where it began
+  if (settles->kind == Kind::Scale) {
+    rest = obj.transform.scale;
+    if (Drives(settles->axes, 1)) rest.x = settles->to.x;
+    if (Drives(settles->axes, 2)) rest.y = settles->to.y;
+  }
+  obj.SetScaleAtRest(&rest);
+}
 
 float TweenRunner::Random() {
   rng_ ^= rng_ << 13;
@@ -60,6 +81,7 @@ void TweenRunner::Start(GameObject& obj, Kind kind, Vec2 to, double seconds, Twe
     slot = &t;
     break;
   }
+  const bool replacedStarted = slot && slot->started;
   if (!slot)
     for (Tween& t : tweens_)
       if (!t.live) {
@@ -78,15 +100,17 @@ void TweenRunner::Start(GameObject& obj, Kind kind, Vec2 to, double seconds, Twe
   slot->duration = std::max(0.0, seconds);
   slot->elapsed = 0;
   slot->onComplete = std::move(options.onComplete);
+  if (replacedStarted && MovesScale(kind)) RefreshScaleAtRest(obj);
 }
 
-void TweenRunner::StopAll(const GameObject& obj) {
+void TweenRunner::StopAll(GameObject& obj) {
   for (Tween& t : tweens_)
     if (t.live && t.target.get() == &obj) {
       t.live = false;
       t.target.reset();
       t.onComplete = nullptr;
     }
+  obj.SetScaleAtRest(nullptr);
 }
 
 bool TweenRunner::Has(const GameObject& obj) const {
@@ -100,6 +124,8 @@ std::size_t TweenRunner::ActiveCount() const {
 }
 
 void TweenRunner::Clear() {
+  for (Tween& t : tweens_)
+    if (GameObject* obj = t.live ? t.target.get() : nullptr) obj->SetScaleAtRest(nullptr);
   tweens_.clear();
   completions_.clear();
 }
@@ -126,6 +152,7 @@ void TweenRunner::Advance(double dt) {
       t.delay = 0;
       t.started = true;
       t.from = Field(*obj, t.kind);
+      if (MovesScale(t.kind)) RefreshScaleAtRest(*obj);
     }
     t.elapsed += step;
     const bool finished = t.elapsed + 1e-9 >= t.duration;
@@ -153,6 +180,7 @@ void TweenRunner::Advance(double dt) {
     if (finished) {
       t.live = false;
       t.target.reset();
+      if (MovesScale(t.kind)) RefreshScaleAtRest(*obj);
       if (t.onComplete) completions_.push_back(std::move(t.onComplete));
       t.onComplete = nullptr;
     }

@@ -56,7 +56,7 @@ class TweenRunner {
   // Room for a frame's completions up front: the first frame with several would allocate mid-play.
   explicit TweenRunner(std::uint64_t seed = 0x5eed) : rng_(seed | 1) { completions_.reserve(16); }
   void Start(GameObject& obj, Kind kind, Vec2 to, double seconds, TweenOptions options, Axes axes);
-  void StopAll(const GameObject& obj);
+  void StopAll(GameObject& obj);
   bool Has(const GameObject& obj) const;
   void Advance(double dt);
   void Clear();
@@ -64,6 +64,8 @@ class TweenRunner {
 
  private:
   float Random();  // in [-1, 1]
+  // Tells the object where its scale settles while a started scale tween or shake moves it.
+  void RefreshScaleAtRest(GameObject& obj) const;
   std::vector<Tween> tweens_;
   std::vector<std::function<void()>> completions_;  // reused
   std::uint64_t rng_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/core/test_util.h"
 
 namespace orv {
@@ -84,6 +86,45 @@ TEST_F(Tweens, CompletionMayStartTheNextTweenOnTheSameObject) {
   ScaleTo(obj, {2, 2}, 0.1, {.onComplete = [this] { ScaleTo(obj, {3, 3}, 0.1); }});
   Frames(3);
   EXPECT_EQ(obj.transform.scale, Vec2(3, 3));
+}
+
+// Text in a pop-in draws from its rendering at the settled size, so the object must say where its
+// scale settles exactly while (and only while) a scale tween or shake is moving it.
+TEST_F(Tweens, ScaleAtRestIsKnownOnlyWhileAScaleTweenMovesTheObject) {
+  auto rest = [&]() -> std::optional<Vec2> {
+    if (const Vec2* r = obj.ScaleAtRest()) return *r;
+    return std::nullopt;
+  };
+  obj.transform.scale = {0, 0};
+  ScaleTo(obj, {1, 1}, 0.3, {.delay = 0.2});
+  Frames(1);
+  EXPECT_EQ(rest(), std::nullopt);  // still waiting: the scale is not moving yet
+  Frames(2);
+  EXPECT_EQ(rest(), Vec2(1, 1));
+  Frames(3);  // landed: the frame that shows it is at rest
+  EXPECT_EQ(obj.transform.scale, Vec2(1, 1));
+  EXPECT_EQ(rest(), std::nullopt);
+
+  obj.transform.scale = {0.5f, 1};
+  ScaleTo(obj, {9, 0}, 0.3, {}, Axes::Y);
+  Frames(1);
+  EXPECT_EQ(rest(), Vec2(0.5f, 0));  // the axis not driven stays where it is
+
+  ScaleTo(obj, {2, 2}, 0.3);  // replaces it; not started until the next frame
+  EXPECT_EQ(rest(), std::nullopt);
+  Frames(1);
+  EXPECT_EQ(rest(), Vec2(2, 2));
+  StopTweens(obj);
+  EXPECT_EQ(rest(), std::nullopt);
+
+  obj.transform.scale = {1, 1};
+  ShakeScale(obj, {0.3f, 0.3f}, 0.3);
+  Frames(1);
+  EXPECT_EQ(rest(), Vec2(1, 1));  // a shake returns to where it began
+  MoveTo(obj, {5, 5}, 0.2);       // a move says nothing about the scale
+  Frames(3);
+  EXPECT_EQ(rest(), std::nullopt);
+  EXPECT_EQ(obj.transform.scale, Vec2(1, 1));
 }
 
 }  // namespace

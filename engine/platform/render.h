@@ -58,6 +58,11 @@ struct DrawCommand {
   bool wrap = false;          // wrap within dst.w
   const void* cacheKey = nullptr;
   std::uint32_t revision = 0;
+  // A text whose scale is tweening: the size and box (only its width and height) it settles at.
+  // A backend may draw its rendering at that size stretched onto dst instead of rasterising a new
+  // size each frame; it is laid out in the settled box, which maps onto dst. 0: at rest.
+  float restFontSize = 0;
+  float restW = 0, restH = 0;
 };
 
 // Reused frame to frame: clear() keeps the capacity, so steady-state frames allocate nothing.

@@ -200,7 +200,7 @@ void UiSystem::DrawNode(GameObject& obj, const UiFrame& parent, UiDrawContext ct
   if (!Visible(obj)) return;
   const NodeParts& cached = PartsOf(obj);
   const LiveParts parts(cached);
-  const UiFrame frame = isCanvas ? UiFrame::Canvas() : ChildFrame(parent, obj.transform, cached.rect);
+  const UiFrame frame = isCanvas ? UiFrame::Canvas() : ChildFrame(parent, obj.transform, cached.rect, obj.ScaleAtRest());
   const RectF box = frame.Rect();
   // Rows scrolled out of a list skip their elements' drawing; their commands would all be dropped.
   const bool outside = !Intersects(box, ctx.clip);

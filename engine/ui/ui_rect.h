@@ -36,6 +36,9 @@ struct UiFrame {
   Vec2 scale{1, 1};
   Vec2 size;
   Vec2 pivot;
+  // While a scale tween moves this box or an ancestor: the accumulated scale once they settle.
+  bool scaleInMotion = false;
+  Vec2 restScale{1, 1};
 
   // The whole canvas: the frame every canvas's children are laid out in.
   static UiFrame Canvas() { return {{0, 0}, {1, 1}, {kCanvasWidth, kCanvasHeight}, {0, 0}}; }
@@ -58,9 +61,11 @@ struct UiFrame {
   Vec2 ToCanvas(Vec2 local) const { return origin + local * scale; }
 };
 
-// The frame of a child with transform `t` and anchoring `rect` (nullptr: centred, fixed) in `parent`.
+// The frame of a child with transform `t` and anchoring `rect` (nullptr: centred, fixed) in `parent`;
+// `scaleAtRest` is where a tween settles the child's own scale (GameObject::ScaleAtRest).
 // Inline: drawing and hit testing lay out every node they visit.
-inline UiFrame ChildFrame(const UiFrame& parent, const Transform& t, const UiAnchoring* rect) {
+inline UiFrame ChildFrame(const UiFrame& parent, const Transform& t, const UiAnchoring* rect,
+                          const Vec2* scaleAtRest = nullptr) {
   const Vec2 anchor = rect ? rect->anchor : Vec2{0.5f, 0.5f};
   // The anchor point relative to the parent's pivot, in the parent's local units.
   const Vec2 anchorLocal = (anchor - parent.pivot) * parent.size;
@@ -69,6 +74,8 @@ inline UiFrame ChildFrame(const UiFrame& parent, const Transform& t, const UiAnc
   f.scale = parent.scale * t.scale;
   f.size = rect && rect->stretch ? parent.size + rect->sizeOffset : t.size;
   f.pivot = rect ? rect->pivot : Vec2{0.5f, 0.5f};
+  f.scaleInMotion = parent.scaleInMotion || scaleAtRest;
+  f.restScale = parent.restScale * (scaleAtRest ? *scaleAtRest : t.scale);
   return f;
 }
 

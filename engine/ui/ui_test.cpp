@@ -452,6 +452,48 @@ TEST(UiDraw, TreeOrderIsBackToFrontAndTextRevisionMovesOnlyOnChange) {
   EXPECT_NE(f.Frame().commands[1].revision, rev2);
 }
 
+// While a pop-in tweens a dialog, its labels ask for the rendering they settle at (size and box at
+// the scale the tween lands on, a layout scale below it included), so nothing is rasterised per frame.
+TEST(UiDraw, TextInAScaleTweenCarriesItsSettledSizeAndKeepsItsRevision) {
+  UiFixture f;
+  GameObject& dialog = f.Box("Dialog", f.canvas, 0, 0, 300, 300);
+  GameObject& inner = f.Box("Inner", dialog, 0, 0, 300, 300);
+  inner.transform.scale = {0.8f, 0.8f};
+  GameObject& label = f.Box("Label", inner, 0, 0, 200, 40);
+  label.AddComponent<UiText>("Boss", 20).SetWrap(true);
+  f.h.RunFrames(1);
+  const auto restRevision = f.Frame().commands.at(0).revision;
+
+  dialog.transform.scale = {0, 0};
+  ScaleTo(dialog, {1, 1}, 0.25);
+  int inMotion = 0;
+  for (int frame = 0; frame < 100 && HasTween(dialog); ++frame) {
+    f.h.RunFrames(1);
+    const auto& cmds = f.Frame().commands;
+    if (cmds.empty()) continue;  // scale 0: nothing to draw
+    const DrawCommand& c = cmds.at(0);
+    if (dialog.transform.scale == Vec2(1, 1)) break;  // the landing frame is checked below
+    ++inMotion;
+    EXPECT_NEAR(c.fontSize, 16 * dialog.transform.scale.y, 1e-4);
+    EXPECT_FLOAT_EQ(c.restFontSize, 16);
+    EXPECT_FLOAT_EQ(c.restW, 160);
+    EXPECT_FLOAT_EQ(c.restH, 32);
+    EXPECT_EQ(c.revision, restRevision);
+  }
+  EXPECT_GT(inMotion, 3);
+  f.h.RunFrames(1);
+  const DrawCommand& c = f.Frame().commands.at(0);
+  EXPECT_FLOAT_EQ(c.fontSize, 16);
+  EXPECT_EQ(c.restFontSize, 0);  // at rest: drawn as ever
+  EXPECT_EQ(c.revision, restRevision);
+
+  // A scale the tween does not drive is no motion: a plain resize is a new rendering as before.
+  inner.transform.scale = {0.5f, 0.5f};
+  f.h.RunFrames(1);
+  EXPECT_EQ(f.Frame().commands.at(0).restFontSize, 0);
+  EXPECT_NE(f.Frame().commands.at(0).revision, restRevision);
+}
+
 TEST(UiDraw, NineSliceKeepsCornersAndStretchesTheMiddle) {
   UiFixture f;
   GameObject& o = f.Box("Panel", f.canvas, 10, 20, 100, 60);

@@ -120,13 +120,27 @@ void UiText::SetWrap(bool wrap) {
 void UiText::Draw(const UiDrawContext& ctx, const UiFrame& frame) {
   if (text_.empty() || color_.a == 0) return;
   const RectF box = frame.Rect();
-  // Text scales with its box (pop-in tweens); a new size or wrap width is a new rendering.
+  // Text scales with its box (pop-in tweens); a new size or wrap width is a new rendering. While a
+  // tween moves the scale, the rendering is the one at the size it settles at, stretched.
   const float size = fontSize_ * std::abs(frame.scale.y);
   if (size <= 0) return;
-  if (size != drawnFontSize_ || (wrap_ && box.w != drawnWidth_)) {
+  float renderSize = size, renderWidth = box.w;
+  float restSize = 0, restW = 0, restH = 0;
+  if (frame.scaleInMotion) {
+    restSize = fontSize_ * std::abs(frame.restScale.y);
+    restW = frame.size.x * std::abs(frame.restScale.x);
+    restH = frame.size.y * std::abs(frame.restScale.y);
+    if (restSize > 0 && restW > 0 && restH > 0 && restSize != size) {
+      renderSize = restSize;
+      renderWidth = restW;
+    } else {
+      restSize = 0;
+    }
+  }
+  if (renderSize != drawnFontSize_ || (wrap_ && renderWidth != drawnWidth_)) {
     if (drawnFontSize_ >= 0) Bump();
-    drawnFontSize_ = size;
-    drawnWidth_ = box.w;
+    drawnFontSize_ = renderSize;
+    drawnWidth_ = renderWidth;
   }
   DrawCommand cmd;
   cmd.kind = DrawCommand::Kind::Text;
@@ -140,6 +154,9 @@ void UiText::Draw(const UiDrawContext& ctx, const UiFrame& frame) {
   cmd.wrap = wrap_;
   cmd.cacheKey = this;
   cmd.revision = revision_;
+  cmd.restFontSize = restSize;
+  cmd.restW = restW;
+  cmd.restH = restH;
   ctx.Add(cmd);
 }
 

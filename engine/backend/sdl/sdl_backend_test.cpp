@@ -568,6 +568,61 @@ TEST_F(TwoTextDrawers, AWrapWidthThatBreaksTheSameLinesKeepsTheRasterisedText) {
   EXPECT_EQ(differing(narrow, drawn(direct, cmd)), 0);
 }
 
+// A dialog popping in: its label is drawn from one rendering at the size it settles at, stretched
+// onto the tweened box (a smaller copy of the same picture, in the same place within the box), and
+// the landing frame is exactly what a fresh rendering at rest draws.
+TEST_F(TwoTextDrawers, TextInAScaleTweenStretchesItsSettledRenderingAndLandsOnFreshPixels) {
+  const RectF rest{50, 250, 350, 200};
+  DrawCommand cmd = label("Clear Greenleaf Meadow first to fight this boss", rest, TextAlign::Center, kWhite, kBlack);
+  cmd.valign = TextVAlign::Middle;
+  cmd.wrap = true;
+  cmd.restFontSize = cmd.fontSize;
+  cmd.restW = rest.w;
+  cmd.restH = rest.h;
+  const float centreX = rest.x + rest.w / 2, centreY = rest.y + rest.h / 2;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  const Uint32 grey = drawn(direct, label(" ", rest))[0];
+  struct Extent {
+    int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+  };
+  auto extent = [&](const std::vector<Uint32>& px) {
+    Extent e;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (px[static_cast<std::size_t>(y) * w + x] != grey) {
+          e.minX = std::min(e.minX, x), e.maxX = std::max(e.maxX, x);
+          e.minY = std::min(e.minY, y), e.maxY = std::max(e.maxY, y);
+        }
+    return e;
+  };
+  const std::uint64_t before = stamped.renderCount();
+  Extent half;
+  for (float s : {0.1f, 0.3f, 0.5f, 0.8f, 1.05f}) {  // OutBack overshoots past the rest size
+    cmd.dst = {centreX - rest.w * s / 2, centreY - rest.h * s / 2, rest.w * s, rest.h * s};
+    cmd.fontSize = 24 * s;
+    const std::vector<Uint32> px = drawn(stamped, cmd);
+    if (s == 0.5f) half = extent(px);
+  }
+  EXPECT_EQ(stamped.renderCount(), before + 1) << "one rendering for the whole tween";
+
+  cmd.dst = rest;
+  cmd.fontSize = 24;
+  cmd.restFontSize = 0;
+  const std::vector<Uint32> landed = drawn(stamped, cmd);
+  EXPECT_EQ(stamped.renderCount(), before + 1) << "the landing frame keeps the settled rendering";
+  EXPECT_EQ(differing(landed, drawn(direct, cmd)), 0);
+
+  // Halfway, the ink is the rest ink halved about the box's centre (to a pixel or two of filtering).
+  const Extent full = extent(landed);
+  const Letterbox& b = backend->pixelLetterbox();
+  const float cx = b.toWindowX(centreX), cy = b.toWindowY(centreY);
+  EXPECT_NEAR(half.minX, cx + (full.minX - cx) / 2, 2);
+  EXPECT_NEAR(half.maxX, cx + (full.maxX - cx) / 2, 2);
+  EXPECT_NEAR(half.minY, cy + (full.minY - cy) / 2, 2);
+  EXPECT_NEAR(half.maxY, cy + (full.maxY - cy) / 2, 2);
+}
+
 TEST_F(TwoTextDrawers, AFontResizedFromAnotherSizeDrawsWhatAFreshOneDraws) {
   // Fill every open size, then ask for one more: the one unused longest is resized to it.
   for (int i = 0; i < 12; ++i) {

@@ -598,8 +598,13 @@ void SdlText::recolour(Entry& e, Color fill, Color outline, std::uint8_t alpha) 
 
 void SdlText::draw(const DrawCommand& cmd, const Letterbox& box) {
   if (cmd.text.empty() || cmd.color.a == 0 || !renderer_ || !isOpen()) return;
-  int px = pixelSize(cmd.fontSize);
-  int wrapPx = cmd.wrap ? static_cast<int>(std::lround(cmd.dst.w * box.scale)) : 0;
+  // A text in a scale tween is drawn from its rendering at the size it settles at, laid out in the
+  // settled box and stretched with it onto dst: rasterising a new size every frame of a pop-in costs
+  // milliseconds, and the landing frame then finds its rendering made.
+  const bool stretched = cmd.restFontSize > 0 && cmd.restW > 0 && cmd.restH > 0;
+  const float layoutW = stretched ? cmd.restW : cmd.dst.w, layoutH = stretched ? cmd.restH : cmd.dst.h;
+  int px = pixelSize(stretched ? cmd.restFontSize : cmd.fontSize);
+  int wrapPx = cmd.wrap ? static_cast<int>(std::lround(layoutW * box.scale)) : 0;
 
   Entry* e = nullptr;
   if (cmd.cacheKey) {
@@ -629,21 +634,39 @@ void SdlText::draw(const DrawCommand& cmd, const Letterbox& box) {
 
   float dx = box.toWindowX(cmd.dst.x), dy = box.toWindowY(cmd.dst.y);
   float dw = cmd.dst.w * box.scale, dh = cmd.dst.h * box.scale;
-  float bx = cmd.align == TextAlign::Left     ? dx
-             : cmd.align == TextAlign::Center ? dx + (dw - e->blockW) / 2
-                                              : dx + dw - e->blockW;
-  float by = cmd.valign == TextVAlign::Top      ? dy
-             : cmd.valign == TextVAlign::Middle ? dy + (dh - e->blockH) / 2
-                                                : dy + dh - e->blockH;
-  SDL_FRect rect{std::round(bx) + e->inkX, std::round(by) + e->inkY, static_cast<float>(e->texW),
-                 static_cast<float>(e->texH)};
+  // The texture's place in a box at (x, y) of w x h window pixels.
+  auto place = [&](float x, float y, float w, float h) {
+    float bx = cmd.align == TextAlign::Left     ? x
+               : cmd.align == TextAlign::Center ? x + (w - e->blockW) / 2
+                                                : x + w - e->blockW;
+    float by = cmd.valign == TextVAlign::Top      ? y
+               : cmd.valign == TextVAlign::Middle ? y + (h - e->blockH) / 2
+                                                  : y + h - e->blockH;
+    return SDL_FRect{std::round(bx) + e->inkX, std::round(by) + e->inkY, static_cast<float>(e->texW),
+                     static_cast<float>(e->texH)};
+  };
+  SDL_FRect rect = place(dx, dy, dw, dh);
+  if (stretched) {
+    // Placed in the settled box with its corner at the origin, then mapped onto dst.
+    const float lw = layoutW * box.scale, lh = layoutH * box.scale;
+    const float sx = dw / lw, sy = dh / lh;
+    const SDL_FRect r = place(0, 0, lw, lh);
+    rect = {dx + r.x * sx, dy + r.y * sy, r.w * sx, r.h * sy};
+    if (rect.w < 0.5f || rect.h < 0.5f) return;
+  }
   const SDL_Rect from{0, 0, e->texW, e->texH};
+  SDL_ScaleMode mode = SDL_ScaleModeNearest;
+  if (stretched) {
+    SDL_GetTextureScaleMode(e->tex.texture, &mode);
+    SDL_SetTextureScaleMode(e->tex.texture, SDL_ScaleModeLinear);
+  }
   if (cmd.rotation == 0) {
     SDL_RenderCopyF(renderer_, e->tex.texture, &from, &rect);
   } else {
     SDL_FPoint centre{dx + dw / 2 - rect.x, dy + dh / 2 - rect.y};
     SDL_RenderCopyExF(renderer_, e->tex.texture, &from, &rect, cmd.rotation, &centre, SDL_FLIP_NONE);
   }
+  if (stretched) SDL_SetTextureScaleMode(e->tex.texture, mode);
 }
 
 void SdlText::endFrame() {
