@@ -165,6 +165,7 @@ void BM_SdlBattle(benchmark::State& state) {
     constexpr int kWarmUp = 30 * kFps, kMeasured = 60 * kFps;
     std::vector<double> ms;
     ms.reserve(kMeasured);
+    game.cpuMs.reserve(kWarmUp + kMeasured);  // the bench's own record: not the game's allocation
     long allocs = 0, sdlAllocs = 0;
     int framesWithAllocs = 0, taps = 0;
     for (int f = 0; f < kWarmUp + kMeasured; ++f) {

@@ -623,6 +623,27 @@ TEST_F(TwoTextDrawers, TextInAScaleTweenStretchesItsSettledRenderingAndLandsOnFr
   EXPECT_NEAR(half.maxY, cy + (full.maxY - cy) / 2, 2);
 }
 
+// Once a size is stamped its digit pairs are checked a few a frame, so numbers shown later need no
+// check of their own (SDL_ttf allocates for each), and what they draw is still SDL_ttf's picture.
+TEST_F(TwoTextDrawers, DigitPairsOfAStampedSizeAreCheckedAheadAndStillMatchSdlTtf) {
+  for (int frame = 0; frame < 10; ++frame) {  // a damage number: stamped from the eighth frame on
+    DrawCommand number = label(frame % 2 ? "7" : "8", {30, 300, 390, 120}, TextAlign::Left, kWhite, kBlack);
+    number.fontSize = 31;
+    drawn(stamped, number);
+  }
+  const std::uint64_t stampedBefore = stamped.stampedCount();
+  ASSERT_GT(stampedBefore, 0u);
+  for (int frame = 0; frame < 120; ++frame) stamped.endFrame();
+  const std::uint64_t checks = stamped.pairCheckCount();
+  for (const char* n : {"1234567890", "98.76 ", "0.5", "1 002 345", "66.00"}) {
+    DrawCommand number = label(n, {30, 300, 390, 120}, TextAlign::Left, kWhite, kBlack);
+    number.fontSize = 31;
+    EXPECT_EQ(differing(drawn(stamped, number), drawn(direct, number)), 0) << n;
+  }
+  EXPECT_EQ(stamped.pairCheckCount(), checks) << "every pair was checked ahead";
+  EXPECT_GT(stamped.stampedCount(), stampedBefore);
+}
+
 TEST_F(TwoTextDrawers, AFontResizedFromAnotherSizeDrawsWhatAFreshOneDraws) {
   // Fill every open size, then ask for one more: the one unused longest is resized to it.
   for (int i = 0; i < 12; ++i) {

@@ -225,6 +225,34 @@ void SdlText::Stamps::reset() {
     g.coverage.clear();
   }
   pairs.assign(static_cast<std::size_t>(kStampCount) * kStampCount, 0);
+  warmed = 0;
+}
+
+// Battle numbers change every frame, and the first showing of a digit pair at a size is checked
+// through SDL_ttf, which allocates. Checking them a few a frame once a size is stamped takes that
+// out of later play without a frame spent on all of them at once.
+void SdlText::warmNumberPairs() {
+  static constexpr std::string_view kChars = "0123456789. ";
+  constexpr int kPairs = static_cast<int>(kChars.size() * kChars.size());
+  int budget = kWarmPairsPerFrame;
+  for (auto& [px, f] : fonts_) {
+    for (int outlined = 0; outlined < 2 && budget > 0; ++outlined) {
+      Stamps* stamps = outlined ? f.outlinedStamps.get() : f.plainStamps.get();
+      TTF_Font* font = outlined ? f.outlined : f.plain;
+      if (!stamps || !font) continue;
+      while (stamps->warmed < kPairs && budget > 0) {
+        const char a = kChars[static_cast<std::size_t>(stamps->warmed) / kChars.size()];
+        const char b = kChars[static_cast<std::size_t>(stamps->warmed) % kChars.size()];
+        ++stamps->warmed;
+        std::uint8_t& state = stamps->pairs[static_cast<std::size_t>(a - kStampFirst) * kStampCount +
+                                            static_cast<std::size_t>(b - kStampFirst)];
+        if (state != 0) continue;
+        --budget;
+        state = pairMatches(font, *stamps, a, b) ? 1 : 2;
+      }
+    }
+    if (budget == 0) return;
+  }
 }
 
 bool SdlText::stampable(std::string_view run) {
@@ -322,6 +350,7 @@ void SdlText::compose(Stamps& stamps, std::string_view run, const LineBox& box, 
 bool SdlText::pairMatches(TTF_Font* font, Stamps& stamps, char a, char b) {
   // The pair's pixels, then the width of the pair repeated: a fraction of a pixel between the two
   // would add up to a shift there.
+  ++pairChecks_;
   scratch_.clear();
   for (int i = 0; i < 16; ++i) {
     scratch_ += a;
@@ -671,6 +700,7 @@ void SdlText::draw(const DrawCommand& cmd, const Letterbox& box) {
 
 void SdlText::endFrame() {
   ++frame_;
+  if (stamping_) warmNumberPairs();
   if (frame_ % 64 != 0) return;
   constexpr std::uint64_t kUnusedFrames = 144;  // about three seconds at 48 fps
   constexpr std::size_t kSpareEntries = 64;

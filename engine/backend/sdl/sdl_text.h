@@ -60,6 +60,7 @@ class SdlText : public TextMeasurer {
   // recoloured, and how many textures are held (for tests and benches).
   std::uint64_t renderCount() const { return renders_; }
   std::uint64_t stampedCount() const { return stamped_; }
+  std::uint64_t pairCheckCount() const { return pairChecks_; }
   std::uint64_t texturesMade() const { return pool_.made(); }
   // Off: every text goes through SDL_ttf line by line (tests compare the two ways).
   void setStamping(bool on) { stamping_ = on; }
@@ -87,6 +88,7 @@ class SdlText : public TextMeasurer {
   struct Stamps {
     Stamp glyph[kStampCount];
     std::vector<std::uint8_t> pairs;  // kStampCount squared: 0 unchecked, 1 same as SDL_ttf, 2 not
+    int warmed = 0;  // number pairs looked at ahead of use (warmNumberPairs)
     void reset();
   };
   struct LineBox {
@@ -139,6 +141,8 @@ class SdlText : public TextMeasurer {
   bool lineBox(_TTF_Font* font, Stamps& stamps, std::string_view run, LineBox& box);
   bool pairsMatch(_TTF_Font* font, Stamps& stamps, std::string_view run);
   bool pairMatches(_TTF_Font* font, Stamps& stamps, char a, char b);
+  static constexpr int kWarmPairsPerFrame = 4;
+  void warmNumberPairs();
   void compose(Stamps& stamps, std::string_view run, const LineBox& box, std::vector<std::uint8_t>& cov, int covW,
                int covH, int x, int y);
   bool stampedLine(Fonts& f, _TTF_Font* font, std::string_view run, LineBox& box);
@@ -178,6 +182,7 @@ class SdlText : public TextMeasurer {
   std::uint64_t frame_ = 0;
   std::uint64_t renders_ = 0;
   std::uint64_t stamped_ = 0;
+  std::uint64_t pairChecks_ = 0;
   std::uint64_t recolours_ = 0;
 };
 
