@@ -38,14 +38,8 @@ void RecordFields(const PlayerRecord& r, const std::string& uid, bool own, Field
   if (own) field("oldtime", std::to_string(r.updatedAt));
 }
 
-Json RecordJson(const PlayerRecord& r, const std::string& uid, bool own) {
-  Json j;
-  RecordFields(r, uid, own, [&](const char* key, const std::string& value) { j[key] = value; });
-  return j;
-}
-
-// The same record written straight into `out`, as RecordJson(…).dump() would write it; an
-// opponent list is twenty of them, and building the tree first was most of its JSON cost.
+// A record written straight into `out`, as a JSON tree of the same fields would dump it;
+// building the tree first was most of the JSON cost of a record read and of an opponent list.
 void AppendRecordJson(std::string& out, const PlayerRecord& r, const std::string& uid, bool own) {
   char sep = '{';
   RecordFields(r, uid, own, [&](const char* key, const std::string& value) {
@@ -86,10 +80,6 @@ HttpResponse Reply(int status, std::string body, const char* type = kText) {
   r.body = std::move(body);
   r.contentType = type;
   return r;
-}
-
-HttpResponse ReplyJson(const Json& j) {
-  return Reply(200, j.dump(-1, ' ', false, Json::error_handler_t::replace), kJson);
 }
 
 std::string ClientOf(const HttpRequest& req, bool trustForwardedFor) {
@@ -236,9 +226,15 @@ void GameServer::Routes() {
       return Reply(400, "malformed uid");
     }
     if (!rec) return Reply(200, "null");
-    Json j = RecordJson(*rec, *uid, own);
-    j["nowtime"] = now;
-    return ReplyJson(Json::array({std::move(j)}));
+    std::string body;
+    body.reserve(384);
+    body += '[';
+    AppendRecordJson(body, *rec, *uid, own);
+    body.back() = ',';  // the record's closing brace: `nowtime` joins it, as a number
+    body += "\"nowtime\":";
+    body += std::to_string(now);
+    body += "}]";
+    return Reply(200, std::move(body), kJson);
   }));
 
   // Answered once the summary is on disk; the event thread serves others meanwhile.

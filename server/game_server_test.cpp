@@ -204,6 +204,33 @@ TEST_P(GameServerTest, OwnRecordRoundTripsEveryFieldAsTextWithServerTime) {
   EXPECT_EQ(json::parse(Get("/Orvane/rankingdata_get.php").body).size(), 1u);
 }
 
+// The answer is written as text, not through a JSON tree: it must come out as the tree's compact
+// dump would, escapes and field order included.
+TEST_P(GameServerTest, OwnRecordTextIsTheCompactJsonOfItsFieldsInOrder) {
+  // Each escape on its own, so a slip in one is not hidden by another taking the slow path.
+  const std::pair<const char*, const char*> cases[] = {
+      {"HERO", "1"},
+      {"say \"hi\"", "\"q\""},
+      {"back\\slash/", "a\\b"},
+      {"\xC3\xA9\xE5\x8B\x87\xF0\x9F\x99\x82", "\xC3\xA9"},
+  };
+  for (const auto& [name, localnum] : cases) {
+    const Form changes = {{"name", name}, {"localnum", localnum}};
+    PostSummary(kAlice, changes);
+    const Form sent = Summary(kAlice, changes);
+    nlohmann::ordered_json want;
+    for (const char* key : {"uid", "name", "heroimage", "tenseicount", "mugenstage", "kakin", "tap",
+                            "boss", "kakera", "crystal", "battle", "win", "lose", "localnum"}) {
+      want[key] = sent.at(key);
+    }
+    want["oldtime"] = std::to_string(clock_.unix.load());
+    want["nowtime"] = clock_.unix.load();
+    EXPECT_EQ(Get("/Orvane/mydata_get.php?uid=" + kAlice).body,
+              nlohmann::ordered_json::array({want}).dump())
+        << name;
+  }
+}
+
 TEST_P(GameServerTest, SummaryPostRefusesMalformedFormsAndStoresNothing) {
   struct Case {
     const char* what;

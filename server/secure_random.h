@@ -14,4 +14,12 @@ std::string RandomToken(size_t length);
 // Fast draws for choosing opponents (not secrets): a per-thread generator seeded from the system.
 uint64_t FastRandom();
 
+// FastRandom as a standard generator (for std::shuffle): no engine of its own to seed per use.
+struct FastRng {
+  using result_type = uint64_t;
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() { return ~result_type{0}; }
+  result_type operator()() const { return FastRandom(); }
+};
+
 }  // namespace orv::server

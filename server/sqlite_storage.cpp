@@ -305,7 +305,9 @@ struct SqliteStorage::Conn {
 class SqliteStorage::ReadLease {
  public:
   explicit ReadLease(SqliteStorage& s, bool snapshot = false)
-      : s_(s), pool_(snapshot ? s.idleSnapshots_ : s.idleReaders_) {
+      : s_(s),
+        pool_(snapshot ? s.idleSnapshots_ : s.idleReaders_),
+        freed_(snapshot ? s.snapshotFreed_ : s.readerFreed_) {
     if (s.readers_.empty()) {
       writerLock_ = std::unique_lock(s.writeMutex_);
       conn_ = s.writer_.get();
@@ -313,7 +315,7 @@ class SqliteStorage::ReadLease {
     }
     {
       std::unique_lock lock(s.readMutex_);
-      s.readFreed_.wait(lock, [&] { return !pool_.empty(); });
+      freed_.wait(lock, [&] { return !pool_.empty(); });
       conn_ = pool_.back();
       pool_.pop_back();
     }
@@ -335,7 +337,8 @@ class SqliteStorage::ReadLease {
       std::lock_guard lock(s_.readMutex_);
       pool_.push_back(conn_);
     }
-    s_.readFreed_.notify_all();
+    // One connection came back, so one waiter of this pool can take it.
+    freed_.notify_one();
   }
   Conn& operator*() { return *conn_; }
   Conn* operator->() { return conn_; }
@@ -343,6 +346,7 @@ class SqliteStorage::ReadLease {
  private:
   SqliteStorage& s_;
   std::vector<Conn*>& pool_;
+  std::condition_variable& freed_;
   Conn* conn_ = nullptr;
   std::unique_lock<std::mutex> writerLock_;
 };

@@ -79,7 +79,8 @@ class SqliteStorage final : public Storage {
   int backfilled_ = 0;       // frames the last checkpoint had copied (under checkpointMutex_)
 
   std::mutex readMutex_;
-  std::condition_variable readFreed_;
+  std::condition_variable readerFreed_;    // one per pool: a returned connection wakes one
+  std::condition_variable snapshotFreed_;  // waiter that can use it
   std::vector<std::unique_ptr<Conn>> readers_;
   std::vector<Conn*> idleReaders_;
   // Readers for drawing opponents keep one snapshot for up to a second, so their page

@@ -78,7 +78,7 @@ void FillList(const OpponentQuery& q, std::vector<PickedPlayer> picked,
   // Generated ones mixed in among the players: the list's order says nothing.
   std::vector<size_t> order(size);
   for (size_t i = 0; i < size; ++i) order[i] = i;
-  std::shuffle(order.begin(), order.end(), std::mt19937_64(FastRandom()));
+  std::shuffle(order.begin(), order.end(), FastRng{});
   out.clear();
   entries.clear();
   for (size_t i = 0; i < size; ++i) {
@@ -173,7 +173,7 @@ std::vector<PickedPlayer> PickOpponents(PickSource& source, int32_t are, int cou
     if (t <= are) continue;
     fromGroup(t, n, count - static_cast<int>(out.size()));
   }
-  std::shuffle(out.begin(), out.end(), std::mt19937_64(FastRandom()));
+  std::shuffle(out.begin(), out.end(), FastRng{});
   return out;
 }
 

@@ -4,7 +4,8 @@
 # prints every round and the medians. Interleaving keeps a noisy moment of a shared machine from
 # landing on one side only.
 #   bench/server/compare.sh "OLD-PROGRAM [flags]" "NEW-PROGRAM [flags]" [...] 
-# PLAYERS (1000000), ROUNDS (5), SECS (5), SERVER_CPUS (0,1), WRK_CPUS (2-5).
+# PLAYERS (1000000), ROUNDS (5), SECS (5), SERVER_CPUS (0,1), WRK_CPUS (2-5); ROWS picks the
+# cells (names: read64 rank64 ranking64 opponents64 read1000; default all but opponents64).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 [ $# -ge 2 ] || { sed -n 2,7p "$0" >&2; exit 2; }
@@ -29,13 +30,22 @@ start "$1"; kill "$spid"; wait "$spid" 2>/dev/null || true  # the schema
 seed_sqlite_players "$work/load.sqlite3" "$players"
 start_nginx "$work" "$server_cpus"
 
+rows="${ROWS:-read64 rank64 ranking64 read1000}"
+want() { [[ " $rows " == *" $1 "* ]]; }
+
 for round in $(seq "${ROUNDS:-5}"); do
   n="http://127.0.0.1:$nginx_port/1k.txt"
   echo "$round|nginx 1 KB file|file64 $(run_wrk 64 "$n" "$work/plain.lua")|file1000 $(run_wrk 1000 "$n" "$work/plain.lua")"
   for prog in "$@"; do
     start "$prog"
     b="http://127.0.0.1:$port"
-    echo "$round|$prog|read64 $(run_wrk 64 "$b/" "$work/read.lua")|rank64 $(run_wrk 64 "$b/" "$work/rank.lua")|ranking64 $(run_wrk 64 "$b/Orvane/rankingdata_get.php" "$work/plain.lua")|read1000 $(run_wrk 1000 "$b/" "$work/read.lua")"
+    line="$round|$prog"
+    want read64 && line+="|read64 $(run_wrk 64 "$b/" "$work/read.lua")"
+    want rank64 && line+="|rank64 $(run_wrk 64 "$b/" "$work/rank.lua")"
+    want ranking64 && line+="|ranking64 $(run_wrk 64 "$b/Orvane/rankingdata_get.php" "$work/plain.lua")"
+    want opponents64 && line+="|opponents64 $(run_wrk 64 "$b/" "$work/opponents.lua")"
+    want read1000 && line+="|read1000 $(run_wrk 1000 "$b/" "$work/read.lua")"
+    echo "$line"
     kill "$spid"; wait "$spid" 2>/dev/null || true
   done
 done | tee "$work/rounds.txt"
