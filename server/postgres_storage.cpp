@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -278,10 +277,7 @@ void PostgresStorage::UpsertSummaryAsync(const PlayerSummary& s, int64_t now, Do
 }
 
 void PostgresStorage::UpsertSummary(const PlayerSummary& s, int64_t now) {
-  std::promise<std::exception_ptr> committed;
-  auto outcome = committed.get_future();
-  UpsertSummaryAsync(s, now, [&](std::exception_ptr e) { committed.set_value(e); });
-  if (auto e = outcome.get()) std::rethrow_exception(e);
+  AwaitDone([&](Done done) { UpsertSummaryAsync(s, now, std::move(done)); });
 }
 
 void PostgresStorage::CommitLoop() {

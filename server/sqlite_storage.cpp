@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <future>
 #include <string>
 #include <utility>
 
@@ -630,10 +629,7 @@ void SqliteStorage::UpsertSummaryAsync(const PlayerSummary& s, int64_t now, Done
 }
 
 void SqliteStorage::UpsertSummary(const PlayerSummary& s, int64_t now) {
-  std::promise<std::exception_ptr> committed;
-  auto outcome = committed.get_future();
-  UpsertSummaryAsync(s, now, [&](std::exception_ptr e) { committed.set_value(e); });
-  if (auto e = outcome.get()) std::rethrow_exception(e);
+  AwaitDone([&](Done done) { UpsertSummaryAsync(s, now, std::move(done)); });
 }
 
 std::optional<PlayerRecord> SqliteStorage::FindPlayer(std::string_view uid) {
@@ -712,12 +708,9 @@ void SqliteStorage::IssueOpponentsAsync(const OpponentQuery& q, Drawn drawn, Don
 
 std::vector<IssuedOpponent> SqliteStorage::IssueOpponents(const OpponentQuery& q) {
   std::vector<IssuedOpponent> out;
-  std::promise<std::exception_ptr> stored;
-  auto outcome = stored.get_future();
-  IssueOpponentsAsync(
-      q, [&](const std::vector<IssuedOpponent>& drawn) { out = drawn; },
-      [&](std::exception_ptr e) { stored.set_value(e); });
-  if (auto e = outcome.get()) std::rethrow_exception(e);
+  AwaitDone([&](Done stored) {
+    IssueOpponentsAsync(q, [&](const std::vector<IssuedOpponent>& drawn) { out = drawn; }, std::move(stored));
+  });
   return out;
 }
 

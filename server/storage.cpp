@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <limits>
 #include <map>
 #include <random>
@@ -22,6 +23,13 @@ void Storage::UpsertSummaryAsync(const PlayerSummary& s, int64_t now, Done done)
     error = std::current_exception();
   }
   done(error);
+}
+
+void Storage::AwaitDone(const std::function<void(Done)>& start) {
+  std::promise<std::exception_ptr> finished;
+  auto outcome = finished.get_future();
+  start([&finished](std::exception_ptr e) { finished.set_value(e); });
+  if (auto e = outcome.get()) std::rethrow_exception(e);
 }
 
 void Storage::IssueOpponentsAsync(const OpponentQuery& q, Drawn drawn, Done stored) {

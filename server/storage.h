@@ -116,6 +116,11 @@ class Storage {
 
   // Every stored player (a full count: for the metrics scrape, not for every request).
   virtual int64_t CountPlayers() = 0;
+
+ protected:
+  // Starts an operation that reports through a Done and waits for it, rethrowing its failure:
+  // the blocking forms of the queued writes.
+  static void AwaitDone(const std::function<void(Done)>& start);
 };
 
 PlayerRecord GeneratedRecord(const ListEntry& e, int32_t are);
