@@ -41,6 +41,12 @@ class UiElement : public Component {
 
  protected:
   void PointerCatchingChanged() { Object().MarkSubtreeChanged(); }
+  // Sets a widget's own catch-the-pointer flag; turning it on tells hit testing.
+  void SetCatchFlag(bool& flag, bool on) {
+    if (on == flag) return;
+    flag = on;
+    if (on) PointerCatchingChanged();
+  }
   bool isRect_ = false;  // a UiRect: anchoring only, found without a second cast
 
  private:

@@ -18,12 +18,6 @@ void UiImage::Awake() {
 
 void UiImage::OnDestroy() { button_ = nullptr; }
 
-void UiImage::SetRaycastTarget(bool on) {
-  if (on == raycastTarget_) return;
-  raycastTarget_ = on;
-  if (on) PointerCatchingChanged();
-}
-
 void UiImage::Draw(const UiDrawContext& ctx, const UiFrame& frame) {
   const Sprite s = button_ ? button_->LookSprite(sprite) : sprite;
   const Color c = button_ ? button_->LookColor(color) : color;
@@ -72,12 +66,6 @@ void UiText::Set(std::string_view text, float fontSize, Color color) {
   text_.assign(text);
   fontSize_ = fontSize;
   color_ = color;
-}
-
-void UiText::SetRaycastTarget(bool on) {
-  if (on == raycastTarget_) return;
-  raycastTarget_ = on;
-  if (on) PointerCatchingChanged();
 }
 
 void UiText::SetText(std::string_view text) {

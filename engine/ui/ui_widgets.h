@@ -32,7 +32,7 @@ class UiImage : public UiElement {
   bool DrawsWithinBox() const override { return true; }
   // On by default: an alpha-0 image is an invisible touch surface.
   bool RaycastTarget() const { return raycastTarget_; }
-  void SetRaycastTarget(bool on);
+  void SetRaycastTarget(bool on) { SetCatchFlag(raycastTarget_, on); }
 
  private:
   friend class UiButton;
@@ -68,7 +68,7 @@ class UiText : public UiElement {
   bool BlocksPointer() const override { return raycastTarget_; }
   bool DrawsWithinBox() const override { return true; }
   bool RaycastTarget() const { return raycastTarget_; }
-  void SetRaycastTarget(bool on);
+  void SetRaycastTarget(bool on) { SetCatchFlag(raycastTarget_, on); }
 
  private:
   void Set(std::string_view text, float fontSize, Color color);
