@@ -1,18 +1,24 @@
 // The real game on the SDL backend's offscreen (software) renderer at the window's default size,
-// map 0 with 40 allies hired. Three figures, each against its target: the heap allocations per
-// steady frame of the battle at ten taps a second (C++ and SDL's own; ORVANE_ALLOC_TRACE=1 prints
-// where they come from), the frames of the area-boss dialog opening, and the frames of the
-// allies list being dragged. Frame time is the engine step with drawing and presenting.
+// map 0 with 40 allies hired, saving through the game's own store. Three figures, each against its
+// target: the heap allocations per steady frame of the battle at ten taps a second (every malloc
+// of the game thread, C++, SDL, SDL_ttf, FreeType and HarfBuzz alike; ORVANE_ALLOC_TRACE=1 prints
+// where they come from), the frames of the area-boss dialog opening, and the frames of the allies
+// list being dragged. Frame time is the engine step with drawing and presenting. The random
+// generator has a fixed seed, so runs (and builds) meet the same enemies and drops.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <ctime>
-#include <memory>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/alloc_counter.h"
@@ -22,10 +28,59 @@
 #include "game/battle/characters.h"
 #include "game/battle/main_panel.h"
 #include "game/collections/boss_panel.h"
+#include "game/core/async_preference_store.h"
 #include "game/core/preference_store.h"
 #include "game/core/save_data.h"
 #include "game/scenes/game_scenes.h"
 #include "game/ui/common_canvas.h"
+
+// Every allocation of the process goes through malloc, whichever library asks (FreeType and
+// HarfBuzz call it directly, not through SDL_malloc): count them per thread here, then hand them
+// to glibc's own.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+}
+namespace {
+thread_local long t_mallocs = 0;
+}  // namespace
+extern "C" {
+void* malloc(std::size_t n) {
+  ++t_mallocs;
+  orv::bench::TraceAllocation();
+  return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t size) {
+  ++t_mallocs;
+  orv::bench::TraceAllocation();
+  return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t n) {
+  ++t_mallocs;
+  orv::bench::TraceAllocation();
+  return __libc_realloc(p, n);
+}
+void* aligned_alloc(std::size_t align, std::size_t n) {
+  ++t_mallocs;
+  orv::bench::TraceAllocation();
+  return __libc_memalign(align, n);
+}
+void* memalign(std::size_t align, std::size_t n) {
+  ++t_mallocs;
+  orv::bench::TraceAllocation();
+  return __libc_memalign(align, n);
+}
+int posix_memalign(void** out, std::size_t align, std::size_t n) {
+  ++t_mallocs;
+  orv::bench::TraceAllocation();
+  void* p = __libc_memalign(align, n);
+  if (!p) return 12;  // ENOMEM
+  *out = p;
+  return 0;
+}
+}
 
 namespace {
 
@@ -63,24 +118,40 @@ class InjectingBackend : public Backend {
   std::vector<InputEvent> queued_;
 };
 
-// SDL and its image, font and mixer libraries allocate through SDL_malloc: count those too.
-std::atomic<long> g_sdlAllocs{0};
+// SDL and its image, font and mixer libraries allocate through SDL_malloc: those are told apart.
+thread_local long t_sdlAllocs = 0;
 void* CountedMalloc(std::size_t n) {
-  g_sdlAllocs.fetch_add(1, std::memory_order_relaxed);
-  bench::TraceAllocation();
+  ++t_sdlAllocs;
   return std::malloc(n);
 }
 void* CountedCalloc(std::size_t n, std::size_t size) {
-  g_sdlAllocs.fetch_add(1, std::memory_order_relaxed);
-  bench::TraceAllocation();
+  ++t_sdlAllocs;
   return std::calloc(n, size);
 }
 void* CountedRealloc(void* p, std::size_t n) {
-  g_sdlAllocs.fetch_add(1, std::memory_order_relaxed);
-  bench::TraceAllocation();
+  ++t_sdlAllocs;
   return std::realloc(p, n);
 }
-long Allocations() { return bench::AllocCount() + g_sdlAllocs.load(std::memory_order_relaxed); }
+// The calling (game) thread's; the record's writer thread does its file work apart from frames.
+long Allocations() { return t_mallocs; }
+
+std::filesystem::path TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "sdl-game-bench-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) std::abort();
+  return pattern;
+}
+
+// The game's own store: files in a folder of their own, written by the writer thread.
+struct GameStore {
+  std::filesystem::path folder = TempFolder();
+  FilePreferenceStore file{folder};
+  AsyncPreferenceStore store{file};
+  ~GameStore() {
+    store.Drain();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+};
 
 Vec2 Centre(const GameObject& o) {
   const RectF r = ComputeUiFrame(o).Rect();
@@ -89,7 +160,7 @@ Vec2 Centre(const GameObject& o) {
 
 // The game booted from a fresh record to map 0 with kAllies allies hired.
 struct SdlGame {
-  MemoryPreferenceStore store;
+  GameStore saves;
   std::unique_ptr<SdlBackend> sdl;
   std::unique_ptr<InjectingBackend> backend;
   std::unique_ptr<Engine> engine;
@@ -97,7 +168,7 @@ struct SdlGame {
   Vec2 tap;
 
   SdlGame() {
-    SaveData::SetStore(&store);
+    SaveData::SetStore(&saves.store);
     for (int& seen : SaveData::Instance().tutorialBoolIntList) seen = 1;
     SdlBackendOptions o;
     o.offscreen = true;
@@ -107,6 +178,7 @@ struct SdlGame {
     backend = std::make_unique<InjectingBackend>(*sdl);
     EngineOptions eo;
     eo.resourceRoots = {ORVANE_SOURCE_ASSETS, ORVANE_GENERATED_ASSETS};
+    eo.randomSeed = 17;
     engine = std::make_unique<Engine>(*backend, eo);
     InstallGame(*engine, settings);
     engine->Scenes().LoadSceneImmediately(kTitleScene);
@@ -174,9 +246,9 @@ void BM_SdlBattle(benchmark::State& state) {
         game.backend->Push(InputEvent::Kind::PointerUp, game.tap.x, game.tap.y);
       }
       bench::TraceAllocations(f >= kWarmUp);
-      const long a0 = Allocations(), s0 = g_sdlAllocs.load(std::memory_order_relaxed);
+      const long a0 = Allocations(), s0 = t_sdlAllocs;
       const double t = game.TimedStep();
-      const long a = Allocations() - a0, s = g_sdlAllocs.load(std::memory_order_relaxed) - s0;
+      const long a = Allocations() - a0, s = t_sdlAllocs - s0;
       if (f < kWarmUp) game.cpuMs.clear();
       bench::TraceAllocations(false);
       if (f >= kWarmUp) {
