@@ -59,7 +59,11 @@ void* operator new(std::size_t n) {
   orv::bench::g_allocs.fetch_add(1, std::memory_order_relaxed);
   ++orv::bench::t_allocs;
   orv::bench::TraceAllocation();
-  if (void* p = std::malloc(n ? n : 1)) return p;
+  // A bench that counts malloc too must not keep this stack a second time.
+  orv::bench::trace::inside = true;
+  void* p = std::malloc(n ? n : 1);
+  orv::bench::trace::inside = false;
+  if (p) return p;
   throw std::bad_alloc();
 }
 // Both halves are replaced together, so free() always meets a malloc() block; GCC cannot see that.
