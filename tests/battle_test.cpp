@@ -2,6 +2,7 @@
 // field map, then driven by taps on the battle area, the header's boss buttons and the clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -552,6 +553,36 @@ TEST_F(BattleTest, FloatingNumbersSitByTheirPoolsAndGoBack) {
 }
 
 // ---- allies ------------------------------------------------------------------------------------
+
+// The backend readies drawing at the sizes the battle's floating numbers show at before the first
+// shows: a number at a size nobody prepared costs its first showing fonts and glyph checks.
+TEST_F(BattleTest, FloatingNumbersShowAtSizesPreparedWhenTheBattleWasBuilt) {
+  Start(0, 3);
+  SaveData::Instance().friendDataList[0]->friendLevel = 1;
+  panel_->SetFriendImage(0);
+  const auto prepared = game_->backend().Text().prepared;
+  auto expectPrepared = [&](const std::string& pool) {
+    SCOPED_TRACE(pool);
+    const auto texts = ActiveTexts(pool);
+    ASSERT_FALSE(texts.empty());
+    const UiText& label = *texts[0]->damageText;
+    const float shown = label.FontSize() * texts[0]->Object().transform.scale.x;
+    const bool outlined = label.Outline().a != 0;
+    EXPECT_TRUE(std::any_of(prepared.begin(), prepared.end(), [&](const SimpleTextMeasurer::Prepared& p) {
+      return std::abs(p.fontSize - shown) < 1e-3f && p.outlined == outlined;
+    })) << "shown at " << shown;
+  };
+  Tough();
+  rolls_ = {0.1f};  // a critical hit
+  TapEnemy();
+  expectPrepared("CriticalDamageTextPool");
+  TapEnemy();
+  expectPrepared("DamageTextPool");
+  game_->RunSeconds(CommonCanvas::s_CommonCanvas->friendMasterTable.All()[0].Speed + 0.1);
+  expectPrepared("FriendDamageTextPool");
+  Defeat();
+  expectPrepared("GoldTextPool");
+}
 
 TEST_F(BattleTest, AnAllyHitsOnItsOwnAndShowsItsDamage) {
   Start(0, 3);

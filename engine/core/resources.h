@@ -93,6 +93,7 @@ class Resources : public ImageSource {
   // Registers an image file (absolute path) and returns its id; the same file keeps its id.
   ImageId RegisterImage(const std::string& absolutePath);
   const std::string& imagePath(ImageId id) const override;
+  ImageId imageCount() const override { return static_cast<ImageId>(imagePaths_.size()); }
 
  private:
   std::vector<std::filesystem::path> roots_;

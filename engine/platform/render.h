@@ -78,6 +78,9 @@ class ImageSource {
   virtual ~ImageSource() = default;
   // Absolute path of the PNG file; empty for an unknown id.
   virtual const std::string& imagePath(ImageId id) const = 0;
+  // Ids run from 1 to this; 0 when the source cannot tell (a backend then loads images only as
+  // they are drawn).
+  virtual ImageId imageCount() const { return 0; }
 };
 
 // Measures text the way the backend will draw it (layout needs widths for alignment and wrapping).
@@ -87,6 +90,13 @@ class TextMeasurer {
   // Width and height in canvas units of `text` at `fontSize`; with wrapWidth > 0 the height of the
   // wrapped block.
   virtual RectF measure(std::string_view text, float fontSize, float wrapWidth) = 0;
+  // Texts at `fontSize` (outlined or not) will show what `sample` holds: its characters, each next
+  // to the ones beside it there (and short texts at every other size shown will too). Lets a
+  // backend get fonts and glyphs ready a little each frame, so a first showing costs no more than
+  // a later one. A hint: drawing is the same without it.
+  virtual void prepareText(float fontSize, bool outlined, std::string_view sample) {
+    (void)fontSize, (void)outlined, (void)sample;
+  }
 };
 
 }  // namespace orv

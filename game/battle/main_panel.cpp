@@ -676,6 +676,22 @@ void MainPanel::ShowFloating(DamageTextPool* pool, Vec2 pos, std::string_view te
   obj.transform.scale = {scale, scale};
 }
 
+void MainPanel::PrepareFloatingNumbers() {
+  TextMeasurer& text = GetEngine().GetBackend().textMeasurer();
+  // At the scales ShowFloating is given below.
+  const std::pair<DamageTextPool*, float> pools[] = {
+      {damageTextPool, 1.0f}, {criticalDamageTextPool, 1.0f}, {friendDamageTextPool, br::kFriendTextScale}, {goldTextPool, 1.0f}};
+  for (const auto& [pool, scale] : pools) {
+    if (!pool) continue;
+    for (const Ref<DamageTextObject>& item : pool->pooledObjectList) {
+      const UiText* label = item ? item->damageText : nullptr;
+      if (!label) continue;
+      text.prepareText(label->FontSize() * scale, label->Outline().a != 0, DamageCalcMaster::TaniSample());
+      break;
+    }
+  }
+}
+
 void MainPanel::ShowTapEffect(Vec2 pos) {
   if (!tapEffectPool) return;
   GameObject* spark = tapEffectPool->GetInstance();

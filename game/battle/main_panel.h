@@ -119,6 +119,9 @@ class MainPanel : public Component {
   void FriendDamage(int friendNum);
   void ShowTapEffect(Vec2 pos);
   void ShowDamageText(Vec2 pos, std::string_view amountString, Color c);
+  // Tells the backend the sizes the floating numbers show at, so it readies them before the
+  // first one (a critical hit's, say) appears. Once the pools are prepared.
+  void PrepareFloatingNumbers();
   void ShowCriticalDamageText(Vec2 pos, std::string_view amountString, Color c);
   void ShowFriendDamageText(Vec2 pos, std::string_view amountString, Color c);
   void ShowGoldText(Vec2 pos, std::string_view amountString);
@@ -145,6 +148,7 @@ class MainPanel : public Component {
   void SetEnemyParentScale(Vec2 s);
   void SetStageText(int stageIndex, std::string_view enemyName);
   void ShowFloating(DamageTextPool* pool, Vec2 pos, std::string_view text, const Color* c, Vec2 offset, float scale);
+
   void Shake(float seconds);
   void PutItemGetEffect(int kind);
   int SelectDropSoubiNumber(int mapNumber);

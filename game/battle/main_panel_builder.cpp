@@ -142,6 +142,7 @@ MainPanel& BuildMainPanel(Engine& engine, GameObject& parent) {
   panel.tapEffectPool->effectObject = "Effect/TapEffect";
   panel.tapEffectPool->prepareCount = config["tapEffectPool"];
   panel.tapEffectPool->Prepare();
+  panel.PrepareFloatingNumbers();
 
   // One portrait per ally, in columns down the sides of the panel.
   const std::vector<float> columns = data.at("friendColumns").get<std::vector<float>>();

@@ -233,6 +233,22 @@ std::size_t DamageCalcMaster::CalcTaniTo(const DamageSet& d, char* out) {
   return len;
 }
 
+std::string_view DamageCalcMaster::TaniSample() {
+  static const std::string sample = [] {
+    std::string s;
+    constexpr std::string_view kMantissa = "0123456789. ";
+    for (char a : kMantissa)
+      for (char b : kMantissa) s += {a, b};
+    s += ' ';
+    for (std::string_view unit : rateTitleList1)
+      if (!unit.empty()) s.append(unit).append(" ");
+    // "1.5e3", "1.5e-3", and "e<n>" past the last suffix.
+    for (char d : std::string_view("0123456789")) s += {d, 'e', d, 'e', '-', d};
+    return s;
+  }();
+  return sample;
+}
+
 std::string DamageCalcMaster::CalcTani(const DamageSet& d) {
   char buf[kTaniMaxLength];
   return std::string(buf, CalcTaniTo(d, buf));

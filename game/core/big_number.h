@@ -32,6 +32,9 @@ class DamageCalcMaster {
   // kTaniMaxLength chars. For callers that must not allocate.
   static std::size_t CalcTaniTo(const DamageSet& d, char* out);
   static constexpr std::size_t kTaniMaxLength = 64;
+  // Every pair of characters a CalcTani text can show side by side (in any notation; two- and
+  // three-letter suffixes apart), in one text: what to get ready for drawing numbers.
+  static std::string_view TaniSample();
 
   // The notation every CalcTani text follows, for the whole process (one game thread). Values
   // below 1000 read the same in all three.

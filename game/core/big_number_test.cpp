@@ -284,6 +284,21 @@ TEST_F(Notation, EveryValueReadsInAllThree) {
   }
 }
 
+// The sample readies drawing numbers: a pair of characters a number shows that the sample lacks
+// would be checked in the frame it first appears. Two- and three-letter suffixes are left out.
+TEST_F(Notation, TheSampleHoldsEveryPairANumberShows) {
+  const std::string_view sample = DCM::TaniSample();
+  auto held = [&](char a, char b) { return sample.find(std::string{a, b}) != std::string_view::npos; };
+  const float mantissas[] = {0, 0.0004f, 0.5f, 1, 1.5f, 9.99f, 12.5f, 100, 123.456f, 999.999f};
+  for (NumberNotation n : {NumberNotation::Suffix, NumberNotation::Scientific, NumberNotation::Engineering})
+    for (int rate = -3; rate < 30; ++rate)
+      for (float m : mantissas) {
+        const std::string text = In(n, {static_cast<float>(rate), m});
+        for (std::size_t i = 1; i < text.size(); ++i)
+          EXPECT_TRUE(held(text[i - 1], text[i])) << "\"" << text << "\" at " << i;
+      }
+}
+
 TEST_F(Notation, NonFiniteValuesStillFormat) {
   const float inf = std::numeric_limits<float>::infinity();
   EXPECT_FALSE(In(NumberNotation::Scientific, {3, inf}).empty());

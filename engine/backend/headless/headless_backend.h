@@ -122,6 +122,13 @@ class RecordingServices : public PlatformServices {
 class SimpleTextMeasurer : public TextMeasurer {
  public:
   RectF measure(std::string_view text, float fontSize, float wrapWidth) override;
+  // Kept for tests: the sizes the game said it will show texts at.
+  struct Prepared {
+    float fontSize;
+    bool outlined;
+  };
+  std::vector<Prepared> prepared;
+  void prepareText(float fontSize, bool outlined, std::string_view) override { prepared.push_back({fontSize, outlined}); }
 };
 
 // ---- the backend ----

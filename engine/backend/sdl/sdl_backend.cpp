@@ -276,7 +276,21 @@ SdlBackend::Image* SdlBackend::image(ImageId id) {
   return img.texture ? &img : nullptr;
 }
 
+// Images the game has registered are loaded ahead of their first drawing, one a frame after the
+// frame is shown, so a picture that appears later (a rare enemy) does not decode in that frame.
+void SdlBackend::preloadImage() {
+  if (!images_ || !renderer_) return;
+  const ImageId count = images_->imageCount();
+  while (preloaded_ < count) {
+    const ImageId id = ++preloaded_;
+    if (auto it = textures_.find(id); it != textures_.end() && it->second.tried) continue;
+    image(id);
+    return;
+  }
+}
+
 void SdlBackend::releaseImages() {
+  preloaded_ = 0;
   for (auto& [key, sc] : scaled_)
     if (sc.slab.texture) SDL_DestroyTexture(sc.slab.texture);
   scaled_.clear();
@@ -303,6 +317,11 @@ void SdlBackend::retireScaled(ScaledMap::iterator it) {
   freeNodes_.push_back(scaled_.extract(it));
 }
 
+// How a scaled copy is drawn: its modulation, and whether without blending (opaque, not faded).
+std::uint8_t SdlBackend::drawTag(std::uint8_t modulation, bool opaque) {
+  return static_cast<std::uint8_t>(modulation | (opaque && (modulation & 2) == 0 ? 4 : 0));
+}
+
 SdlBackend::Scaled* SdlBackend::scaledSprite(const Image& img, const ScaledKey& k) {
   auto it = scaled_.find(k);
   if (it != scaled_.end()) {
@@ -314,7 +333,17 @@ SdlBackend::Scaled* SdlBackend::scaledSprite(const Image& img, const ScaledKey& 
   constexpr int kMaxNewPerFrame = 24;
   if (scaledThisFrame_ >= kMaxNewPerFrame || k.dw > 2048 || k.dh > 2048) return nullptr;
   ++scaledThisFrame_;
-  TexturePool::Texture slab = slabs_.take(k.dw, k.dh, k.modulation);
+  const SDL_Surface* in = img.pixels;
+  // A spare last drawn the same way (blending included) saves SDL re-planning its blits: guess
+  // from the source whether the copy will be opaque.
+  Uint32 sourceAlpha = 0xFF000000u;
+  const int x0 = std::clamp(k.sx, 0, in->w), x1 = std::clamp(k.sx + k.sw, x0, in->w);
+  for (int y = std::clamp(k.sy, 0, in->h), y1 = std::clamp(k.sy + k.sh, 0, in->h); y < y1 && sourceAlpha; ++y) {
+    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(in->pixels) + y * in->pitch);
+    for (int x = x0; x < x1; ++x) sourceAlpha &= row[x];
+  }
+  const bool looksOpaque = (sourceAlpha & 0xFF000000u) == 0xFF000000u;
+  TexturePool::Texture slab = slabs_.take(k.dw, k.dh, drawTag(k.modulation, looksOpaque));
   if (!slab.texture) return nullptr;
   void* pixels = nullptr;
   int pitch = 0;
@@ -323,7 +352,6 @@ SdlBackend::Scaled* SdlBackend::scaledSprite(const Image& img, const ScaledKey& 
     SDL_DestroyTexture(slab.texture);
     return nullptr;
   }
-  const SDL_Surface* in = img.pixels;
   // The source column of each copied column, worked out once for all rows.
   columns_.resize(static_cast<std::size_t>(k.dw));
   for (int x = 0; x < k.dw; ++x) {
@@ -402,7 +430,7 @@ void SdlBackend::drawSprite(const DrawCommand& cmd) {
     ScaledKey key{cmd.image, src.x, src.y, src.w, src.h, x1 - x0, y1 - y0, cmd.flipX, cmd.flipY, modulation};
     if (Scaled* sc = scaledSprite(*img, key)) {
       SDL_Texture* t = sc->slab.texture;
-      sc->slab.tag = modulation;
+      sc->slab.tag = drawTag(modulation, sc->opaque);
       const SDL_Rect from{0, 0, x1 - x0, y1 - y0};
       SDL_Rect to{x0, y0, x1 - x0, y1 - y0};
       SDL_SetTextureColorMod(t, cmd.color.r, cmd.color.g, cmd.color.b);
@@ -478,6 +506,7 @@ void SdlBackend::present(const DrawList& frame) {
     SDL_RenderPresent(renderer_);
   }
   text_.endFrame();
+  preloadImage();
   ++frames_;
   scaledThisFrame_ = 0;
   if (frames_ % 64 == 0) {

@@ -95,6 +95,8 @@ class SdlBackend : public Backend {
   std::uint64_t framesPresented() const { return frames_; }
   // Scaled sprite copies held, and textures made for them (for tests and benches).
   std::size_t scaledCount() const { return scaled_.size(); }
+  // Images loaded (drawn or loaded ahead), for tests and benches.
+  std::size_t imagesLoaded() const { return textures_.size(); }
   std::uint64_t slabsMade() const { return slabs_.made(); }
   bool scriptFailed() const { return script_ && script_->failed(); }
   bool offscreen() const { return options_.offscreen; }
@@ -109,6 +111,7 @@ class SdlBackend : public Backend {
     bool tried = false;
   };
   Image* image(ImageId id);
+  void preloadImage();
   // The software renderer blends scaled copies slowly, so sprites are scaled once (nearest
   // neighbour, flips applied) and then blended 1:1; keyed by what shapes the pixels and by how
   // the copy is modulated (SDL re-plans a texture's blits, allocating, whenever its tint, fade or
@@ -130,6 +133,7 @@ class SdlBackend : public Backend {
   };
   using ScaledMap = std::unordered_map<ScaledKey, Scaled, ScaledHash>;
   Scaled* scaledSprite(const Image& img, const ScaledKey& key);
+  static std::uint8_t drawTag(std::uint8_t modulation, bool opaque);
   void retireScaled(ScaledMap::iterator it);
   void releaseImages();
   bool ensureTarget();
@@ -159,6 +163,7 @@ class SdlBackend : public Backend {
   SdlServices services_;
   const ImageSource* images_ = nullptr;
   std::unordered_map<ImageId, Image> textures_;
+  ImageId preloaded_ = 0;  // registered images up to this id were loaded ahead of being drawn
   ScaledMap scaled_;
   TexturePool slabs_{std::size_t(4) << 20};  // 16 MB of spare slabs at most
   std::vector<ScaledMap::node_type> freeNodes_;  // map nodes kept for the next copies

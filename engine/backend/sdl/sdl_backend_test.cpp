@@ -35,10 +35,12 @@ bool same(Color a, Color b) { return near(a, b); }
 class Images : public ImageSource {
  public:
   std::map<ImageId, std::string> paths;
+  ImageId count = 0;  // 0: the backend is not told how many there are
   const std::string& imagePath(ImageId id) const override {
     auto it = paths.find(id);
     return it == paths.end() ? none_ : it->second;
   }
+  ImageId imageCount() const override { return count; }
 
  private:
   std::string none_;
@@ -198,6 +200,23 @@ TEST_F(Offscreen, SpritesScaleCrispFlipRotateAndTint) {
   EXPECT_PRED2(same, at(225, 275), kBlack);
   EXPECT_PRED2(same, at(275, 275), kRed);    // white under a red tint
   EXPECT_PRED2(same, at(50, 450), kGrey);
+}
+
+// Registered images are loaded one a frame before anything draws them (a rare enemy then shows
+// without decoding in its first frame); a file that cannot load does not hold up the rest.
+TEST_F(Offscreen, RegisteredImagesAreLoadedAheadOfTheirFirstDrawing) {
+  show();
+  EXPECT_EQ(backend->imagesLoaded(), 0u) << "nothing is loaded ahead while the source cannot tell its count";
+  images.paths[3] = images.paths[1];
+  images.count = 3;
+  for (std::size_t frames = 1; frames <= 4; ++frames) {
+    show();
+    EXPECT_EQ(backend->imagesLoaded(), std::min<std::size_t>(frames, 3)) << "after frame " << frames;
+  }
+  frame.commands = {sprite(3, {0, 0, 100, 100})};
+  show();
+  EXPECT_TRUE(same(at(10, 10), kRed));
+  EXPECT_TRUE(same(at(90, 90), kWhite));
 }
 
 TEST_F(Offscreen, RotatedRectangles) {
@@ -642,6 +661,32 @@ TEST_F(TwoTextDrawers, DigitPairsOfAStampedSizeAreCheckedAheadAndStillMatchSdlTt
   }
   EXPECT_EQ(stamped.pairCheckCount(), checks) << "every pair was checked ahead";
   EXPECT_GT(stamped.stampedCount(), stampedBefore);
+}
+
+// A prepared size is opened and its sample's characters and pairs checked before any text shows at
+// it, so the first number there is stamped at once with no check of its own, draws SDL_ttf's
+// picture, and the size stays open however many other sizes come and go.
+TEST_F(TwoTextDrawers, APreparedSizeShowsItsFirstNumberStampedWithoutChecksOfItsOwn) {
+  stamped.prepareText(46, true, "0123456789 K M a ");
+  for (int frame = 0; frame < 200; ++frame) stamped.endFrame();
+  const std::uint64_t checks = stamped.pairCheckCount(), stampedBefore = stamped.stampedCount();
+  ASSERT_GT(checks, 0u);
+  auto number = [&](const char* n) {
+    DrawCommand cmd = label(n, {30, 300, 390, 120}, TextAlign::Left, kWhite, kBlack);
+    cmd.fontSize = 46;
+    return cmd;
+  };
+  for (const char* n : {"110 K", "7 M", "86 a"}) EXPECT_EQ(differing(drawn(stamped, number(n)), drawn(direct, number(n))), 0) << n;
+  EXPECT_EQ(stamped.stampedCount(), stampedBefore + 3) << "stamped from the first showing";
+  EXPECT_EQ(stamped.pairCheckCount(), checks) << "every pair was checked ahead";
+
+  for (int i = 0; i < 16; ++i) {  // more sizes than stay open, each used in its own frame
+    DrawCommand filler = label("Lv 1", {30, 300, 390, 120});
+    filler.fontSize = static_cast<float>(10 + i);
+    drawn(stamped, filler);
+  }
+  EXPECT_EQ(differing(drawn(stamped, number("5 K")), drawn(direct, number("5 K"))), 0);
+  EXPECT_EQ(stamped.pairCheckCount(), checks) << "the prepared size was never resized to another";
 }
 
 TEST_F(TwoTextDrawers, AFontResizedFromAnotherSizeDrawsWhatAFreshOneDraws) {

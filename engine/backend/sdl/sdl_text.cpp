@@ -143,6 +143,16 @@ void SdlText::resetEntry(Entry& e) {
   e.lastUsed = 0;
 }
 
+// The entry's pixel buffers (and the shared recolouring one) get room for the whole texture, so a
+// text that changes within it (a number ticking up a digit) is drawn again without allocating.
+void SdlText::reserveFor(Entry& e) {
+  const std::size_t n = static_cast<std::size_t>(e.tex.w) * e.tex.h;
+  e.fillCoverage.reserve(n);
+  if (e.hasOutline) e.outlineCoverage.reserve(n);
+  e.base.reserve(n);
+  pixels_.reserve(n);
+}
+
 template <class Map>
 SdlText::Entry& SdlText::entryFor(Map& map, std::vector<typename Map::node_type>& spare,
                                   const typename Map::key_type& key) {
@@ -172,7 +182,7 @@ SdlText::Fonts* SdlText::fontsFor(int px) {
   if (fonts_.size() >= kMaxFontSizes) {
     auto oldest = fonts_.end();
     for (auto i = fonts_.begin(); i != fonts_.end(); ++i)
-      if (i->second.lastUsed < frame_ && (oldest == fonts_.end() || i->second.lastUsed < oldest->second.lastUsed))
+      if (!i->second.kept && i->second.lastUsed < frame_ && (oldest == fonts_.end() || i->second.lastUsed < oldest->second.lastUsed))
         oldest = i;
     if (oldest != fonts_.end()) {
       // Resizing an open font costs a hundredth of opening one (a dialog's scale tween asks for a
@@ -228,30 +238,82 @@ void SdlText::Stamps::reset() {
   warmed = 0;
 }
 
-// Battle numbers change every frame, and the first showing of a digit pair at a size is checked
-// through SDL_ttf, which allocates. Checking them a few a frame once a size is stamped takes that
-// out of later play without a frame spent on all of them at once.
-void SdlText::warmNumberPairs() {
-  static constexpr std::string_view kChars = "0123456789. ";
-  constexpr int kPairs = static_cast<int>(kChars.size() * kChars.size());
+void SdlText::setPixelScale(float scale) {
+  scale = scale > 0 ? scale : 1;
+  if (scale == scale_) return;
+  scale_ = scale;
+  // The prepared sizes are other pixel sizes now.
+  for (auto& [px, f] : fonts_) f.kept = false;
+}
+
+void SdlText::prepareText(float fontSize, bool outlined, std::string_view sample) {
+  bool known = false;
+  for (Prepared& p : prepared_)
+    if (p.fontSize == fontSize) {
+      p.outlined = p.outlined || outlined;
+      known = true;
+    }
+  if (!known) prepared_.push_back({fontSize, outlined});
+  // Each sample once; its characters and pairs go to every size.
+  if (warmText_.empty()) {
+    static constexpr std::string_view kDigits = "0123456789. ";
+    for (char a : kDigits)
+      for (char b : kDigits) warmText_ += {a, b, '\0'};
+  }
+  const std::string part = std::string(sample) + '\0';
+  if (!sample.empty() && warmText_.find(part) == std::string::npos) warmText_ += part;
+}
+
+// Looks at the next pairs of warmText_ for one font until the budget is spent; true when done.
+bool SdlText::warmStamps(TTF_Font* font, Stamps& stamps, int& budget) {
+  while (stamps.warmed + 1 < warmText_.size() && budget > 0) {
+    const char a = warmText_[stamps.warmed], b = warmText_[stamps.warmed + 1];
+    ++stamps.warmed;
+    if (!stampable(std::string_view(&a, 1)) || !stampable(std::string_view(&b, 1))) continue;
+    std::uint8_t& state = stamps.pairs[static_cast<std::size_t>(a - kStampFirst) * kStampCount +
+                                       static_cast<std::size_t>(b - kStampFirst)];
+    if (state != 0) continue;
+    --budget;
+    state = pairMatches(font, stamps, a, b) ? 1 : 2;
+  }
+  return stamps.warmed + 1 >= warmText_.size();
+}
+
+// Numbers change every frame, and the first showing of a character or pair at a size is checked
+// through SDL_ttf, which allocates. Checking them a few a frame, at the prepared sizes before they
+// show and at every size once it is stamped, takes that out of later play without a frame spent
+// on all of them at once.
+void SdlText::warmPairs() {
+  if (warmText_.empty()) prepareText(0, false, {});  // the digits alone
   int budget = kWarmPairsPerFrame;
-  for (auto& [px, f] : fonts_) {
+  auto warm = [&](Fonts& f) {
     for (int outlined = 0; outlined < 2 && budget > 0; ++outlined) {
-      Stamps* stamps = outlined ? f.outlinedStamps.get() : f.plainStamps.get();
       TTF_Font* font = outlined ? f.outlined : f.plain;
-      if (!stamps || !font) continue;
-      while (stamps->warmed < kPairs && budget > 0) {
-        const char a = kChars[static_cast<std::size_t>(stamps->warmed) / kChars.size()];
-        const char b = kChars[static_cast<std::size_t>(stamps->warmed) % kChars.size()];
-        ++stamps->warmed;
-        std::uint8_t& state = stamps->pairs[static_cast<std::size_t>(a - kStampFirst) * kStampCount +
-                                            static_cast<std::size_t>(b - kStampFirst)];
-        if (state != 0) continue;
-        --budget;
-        state = pairMatches(font, *stamps, a, b) ? 1 : 2;
+      std::unique_ptr<Stamps>& stamps = outlined ? f.outlinedStamps : f.plainStamps;
+      if (!font || !stamps) continue;
+      warmStamps(font, *stamps, budget);
+    }
+  };
+  for (const Prepared& p : prepared_) {
+    if (budget == 0) return;
+    if (p.fontSize <= 0) continue;
+    const int px = pixelSize(p.fontSize);
+    Fonts* f = fontsFor(px);
+    if (!f) return;
+    f->kept = true;
+    if (p.outlined) outlinedFor(*f, px);
+    for (int outlined = 0; outlined <= (p.outlined ? 1 : 0); ++outlined) {
+      std::unique_ptr<Stamps>& stamps = outlined ? f->outlinedStamps : f->plainStamps;
+      if (!stamps) {
+        stamps = std::make_unique<Stamps>();
+        stamps->reset();
       }
     }
+    warm(*f);
+  }
+  for (auto& [px, f] : fonts_) {
     if (budget == 0) return;
+    warm(f);
   }
 }
 
@@ -508,6 +570,9 @@ void SdlText::rasterise(Entry& e, const DrawCommand& cmd, int px, int wrapPx) {
   e.blockW = blockW;
   e.blockH = blockH;
   std::size_t n = static_cast<std::size_t>(fullW) * fullH;
+  // Half again as much room as asked for, so slightly longer texts later fit.
+  if (n > fullFill_.capacity()) fullFill_.reserve(n + n / 2);
+  if (outlined && n > fullOutline_.capacity()) fullOutline_.reserve(n + n / 2);
   fullFill_.assign(n, 0);
   fullOutline_.assign(outlined ? n : 0, 0);
 
@@ -563,17 +628,18 @@ void SdlText::rasterise(Entry& e, const DrawCommand& cmd, int px, int wrapPx) {
   int texW = x1 - x0 + 1, texH = y1 - y0 + 1;
   e.inkX = x0 - pad;
   e.inkY = y0 - pad;
+  if (!e.tex.texture || texW > e.tex.w || texH > e.tex.h) {
+    release(e);
+    e.tex = pool_.take(texW, texH, 0);
+    if (e.tex.texture) SDL_SetTextureBlendMode(e.tex.texture, SDL_BLENDMODE_BLEND);
+    reserveFor(e);
+  }
   e.fillCoverage.resize(static_cast<std::size_t>(texW) * texH);
   e.outlineCoverage.resize(outlined ? e.fillCoverage.size() : 0);
   for (int y = 0; y < texH; ++y) {
     std::size_t from = static_cast<std::size_t>(y + y0) * fullW + x0, to = static_cast<std::size_t>(y) * texW;
     std::copy_n(fullFill_.begin() + from, texW, e.fillCoverage.begin() + to);
     if (outlined) std::copy_n(fullOutline_.begin() + from, texW, e.outlineCoverage.begin() + to);
-  }
-  if (!e.tex.texture || texW > e.tex.w || texH > e.tex.h) {
-    release(e);
-    e.tex = pool_.take(texW, texH, 0);
-    if (e.tex.texture) SDL_SetTextureBlendMode(e.tex.texture, SDL_BLENDMODE_BLEND);
   }
   e.texW = texW;
   e.texH = texH;
@@ -700,7 +766,7 @@ void SdlText::draw(const DrawCommand& cmd, const Letterbox& box) {
 
 void SdlText::endFrame() {
   ++frame_;
-  if (stamping_) warmNumberPairs();
+  if (stamping_) warmPairs();
   if (frame_ % 64 != 0) return;
   constexpr std::uint64_t kUnusedFrames = 144;  // about three seconds at 48 fps
   constexpr std::size_t kSpareEntries = 64;

@@ -46,10 +46,13 @@ class SdlText : public TextMeasurer {
 
   void setRenderer(SDL_Renderer* renderer);  // drops every cached texture
   // Window pixels per canvas unit; glyphs are rasterised at this size.
-  void setPixelScale(float scale) { scale_ = scale > 0 ? scale : 1; }
+  void setPixelScale(float scale);
   float pixelScale() const { return scale_; }
 
   RectF measure(std::string_view text, float fontSize, float wrapWidth) override;
+  // Opens the size (kept open from then on) and stamps the sample's characters and pairs at it,
+  // and at every size stamped, a few a frame (endFrame).
+  void prepareText(float fontSize, bool outlined, std::string_view sample) override;
 
   // Draws a Text command; `box` maps canvas units to render-target pixels.
   void draw(const DrawCommand& cmd, const Letterbox& box);
@@ -88,7 +91,7 @@ class SdlText : public TextMeasurer {
   struct Stamps {
     Stamp glyph[kStampCount];
     std::vector<std::uint8_t> pairs;  // kStampCount squared: 0 unchecked, 1 same as SDL_ttf, 2 not
-    int warmed = 0;  // number pairs looked at ahead of use (warmNumberPairs)
+    std::size_t warmed = 0;  // how far into warmText_ pairs were looked at ahead of use (warmPairs)
     void reset();
   };
   struct LineBox {
@@ -100,6 +103,7 @@ class SdlText : public TextMeasurer {
     int outlinePx = 0;
     std::uint64_t lastUsed = 0;
     std::uint64_t since = 0;  // the frame this size was opened (or resized to)
+    bool kept = false;        // prepared: never resized to another size
     std::unique_ptr<Stamps> plainStamps, outlinedStamps;
   };
   // A size asked for only a few frames (a scale tween) draws through SDL_ttf: making its stamps
@@ -142,7 +146,9 @@ class SdlText : public TextMeasurer {
   bool pairsMatch(_TTF_Font* font, Stamps& stamps, std::string_view run);
   bool pairMatches(_TTF_Font* font, Stamps& stamps, char a, char b);
   static constexpr int kWarmPairsPerFrame = 4;
-  void warmNumberPairs();
+  // Pairs of warmText_ checked ahead at the prepared sizes, then at every stamped size.
+  bool warmStamps(_TTF_Font* font, Stamps& stamps, int& budget);
+  void warmPairs();
   void compose(Stamps& stamps, std::string_view run, const LineBox& box, std::vector<std::uint8_t>& cov, int covW,
                int covH, int x, int y);
   bool stampedLine(Fonts& f, _TTF_Font* font, std::string_view run, LineBox& box);
@@ -154,6 +160,7 @@ class SdlText : public TextMeasurer {
   template <class Map>
   Entry& entryFor(Map& map, std::vector<typename Map::node_type>& spare, const typename Map::key_type& key);
   static void resetEntry(Entry& e);
+  void reserveFor(Entry& e);
 
   _TTF_Font* openFont(int px) const;
   FontFile font_;
@@ -176,6 +183,13 @@ class SdlText : public TextMeasurer {
   std::vector<std::uint32_t> pixels_;  // recolouring buffer, reused
   std::vector<std::uint8_t> fullFill_, fullOutline_;  // uncropped coverage, reused
   std::vector<std::uint8_t> check_;  // stamps put together, compared with SDL_ttf's own
+  struct Prepared {
+    float fontSize;
+    bool outlined;
+  };
+  std::vector<Prepared> prepared_;
+  // Every pair of digits, '.' and ' ', then the prepared samples; a NUL between parts makes no pair.
+  std::string warmText_;
   // The software renderer blends alpha-modulated textures slowly, so there the fade is baked into
   // the pixels too (in steps of 8); accelerated renderers modulate for free.
   bool bakeAlpha_ = false;
