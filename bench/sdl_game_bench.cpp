@@ -269,6 +269,7 @@ void BM_SdlBattle(benchmark::State& state) {
     state.counters["cpu_p99_ms"] = Percentile(game.cpuMs, 0.99);
     state.counters["rasterised_texts"] = static_cast<double>(game.sdl->text().renderCount());
     state.counters["stamped_texts"] = static_cast<double>(game.sdl->text().stampedCount());
+    state.counters["images_loaded"] = static_cast<double>(game.sdl->imagesLoaded());  // drawn or ahead
   }
 }
 BENCHMARK(BM_SdlBattle)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -298,10 +298,14 @@ void SdlText::warmPairs() {
     if (budget == 0) return;
     if (p.fontSize <= 0) continue;
     const int px = pixelSize(p.fontSize);
+    // Opening a font costs about as much as the frame's checks: one a frame.
+    const auto open = fonts_.find(px);
+    const bool opening = open == fonts_.end() || (p.outlined && !open->second.outlined);
     Fonts* f = fontsFor(px);
     if (!f) return;
     f->kept = true;
     if (p.outlined) outlinedFor(*f, px);
+    if (opening) return;
     for (int outlined = 0; outlined <= (p.outlined ? 1 : 0); ++outlined) {
       std::unique_ptr<Stamps>& stamps = outlined ? f->outlinedStamps : f->plainStamps;
       if (!stamps) {
