@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "bench/game_store.h"
 #include "engine/backend/headless/harness.h"
 #include "engine/ui/ui_canvas.h"
 #include "engine/ui/ui_rect.h"
@@ -41,27 +42,10 @@ constexpr int kWarmUpFrames = 60 * kFps;
 constexpr int kTotalFrames = 600 * kFps;
 constexpr int kAllies = 40;
 
-std::filesystem::path TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "battle-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) std::abort();
-  return pattern;
-}
-
-// The game's own store: files in a folder of their own, written by the writer thread.
-struct GameStore {
-  std::filesystem::path folder = TempFolder();
-  FilePreferenceStore file{folder};
-  AsyncPreferenceStore store{file};
-  ~GameStore() {
-    store.Drain();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
-};
 
 // The real game from a fresh record: title, Start, map 0, with `kAllies` allies hired.
 struct Battle {
-  GameStore saves;
+  bench::GameStore saves{"battle-bench"};
   PreferenceStore& store = saves.store;
   GameSettings settings;
   std::unique_ptr<GameHarness> game;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "bench/game_store.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/engine.h"
 #include "engine/ui/ui_rect.h"
@@ -135,24 +136,6 @@ void* CountedRealloc(void* p, std::size_t n) {
 // The calling (game) thread's; the record's writer thread does its file work apart from frames.
 long Allocations() { return t_mallocs; }
 
-std::filesystem::path TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "sdl-game-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) std::abort();
-  return pattern;
-}
-
-// The game's own store: files in a folder of their own, written by the writer thread.
-struct GameStore {
-  std::filesystem::path folder = TempFolder();
-  FilePreferenceStore file{folder};
-  AsyncPreferenceStore store{file};
-  ~GameStore() {
-    store.Drain();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
-};
-
 Vec2 Centre(const GameObject& o) {
   const RectF r = ComputeUiFrame(o).Rect();
   return {r.x + r.w / 2, r.y + r.h / 2};
@@ -160,7 +143,7 @@ Vec2 Centre(const GameObject& o) {
 
 // The game booted from a fresh record to map 0 with kAllies allies hired.
 struct SdlGame {
-  GameStore saves;
+  bench::GameStore saves{"sdl-game-bench"};
   std::unique_ptr<SdlBackend> sdl;
   std::unique_ptr<InjectingBackend> backend;
   std::unique_ptr<Engine> engine;
