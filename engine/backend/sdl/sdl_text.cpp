@@ -264,8 +264,8 @@ void SdlText::prepareText(float fontSize, bool outlined, std::string_view sample
   if (!sample.empty() && warmText_.find(part) == std::string::npos) warmText_ += part;
 }
 
-// Looks at the next pairs of warmText_ for one font until the budget is spent; true when done.
-bool SdlText::warmStamps(TTF_Font* font, Stamps& stamps, int& budget) {
+// Looks at the next pairs of warmText_ for one font until they or the budget run out.
+void SdlText::warmStamps(TTF_Font* font, Stamps& stamps, int& budget) {
   while (stamps.warmed + 1 < warmText_.size() && budget > 0) {
     const char a = warmText_[stamps.warmed], b = warmText_[stamps.warmed + 1];
     ++stamps.warmed;
@@ -276,7 +276,6 @@ bool SdlText::warmStamps(TTF_Font* font, Stamps& stamps, int& budget) {
     --budget;
     state = pairMatches(font, stamps, a, b) ? 1 : 2;
   }
-  return stamps.warmed + 1 >= warmText_.size();
 }
 
 // Numbers change every frame, and the first showing of a character or pair at a size is checked

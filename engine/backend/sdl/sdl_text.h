@@ -147,7 +147,7 @@ class SdlText : public TextMeasurer {
   bool pairMatches(_TTF_Font* font, Stamps& stamps, char a, char b);
   static constexpr int kWarmPairsPerFrame = 4;
   // Pairs of warmText_ checked ahead at the prepared sizes, then at every stamped size.
-  bool warmStamps(_TTF_Font* font, Stamps& stamps, int& budget);
+  void warmStamps(_TTF_Font* font, Stamps& stamps, int& budget);
   void warmPairs();
   void compose(Stamps& stamps, std::string_view run, const LineBox& box, std::vector<std::uint8_t>& cov, int covW,
                int covH, int x, int y);
