@@ -338,7 +338,8 @@ SdlBackend::Scaled* SdlBackend::scaledSprite(const Image& img, const ScaledKey& 
   // from the source whether the copy will be opaque.
   Uint32 sourceAlpha = 0xFF000000u;
   const int x0 = std::clamp(k.sx, 0, in->w), x1 = std::clamp(k.sx + k.sw, x0, in->w);
-  for (int y = std::clamp(k.sy, 0, in->h), y1 = std::clamp(k.sy + k.sh, 0, in->h); y < y1 && sourceAlpha; ++y) {
+  for (int y = std::clamp(k.sy, 0, in->h), y1 = std::clamp(k.sy + k.sh, 0, in->h);
+       y < y1 && (sourceAlpha & 0xFF000000u) == 0xFF000000u; ++y) {
     auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(in->pixels) + y * in->pitch);
     for (int x = x0; x < x1; ++x) sourceAlpha &= row[x];
   }
