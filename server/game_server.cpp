@@ -293,7 +293,7 @@ void GameServer::Routes() {
     q.are = *are;
     q.count = config_.opponentCount;
     q.minimum = std::min(config_.opponentMinimum, config_.opponentCount);
-    q.listId = RandomToken(kListIdLength);
+    q.secret = RandomToken(kListSecretLength);
     q.expiresAt = q.now + config_.handleTtl;
     for (int i = 0; i < q.minimum; ++i) {
       q.seeds.push_back(static_cast<int64_t>(FastRandom() >> 1));

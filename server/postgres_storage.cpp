@@ -57,10 +57,20 @@ CREATE TRIGGER players_count_update AFTER UPDATE OF tenseicount ON players
   FOR EACH ROW WHEN (OLD.tenseicount IS DISTINCT FROM NEW.tenseicount)
   EXECUTE FUNCTION players_count();
 -- Lists are one row each (their handles are the list id and an index); the per-handle table of
--- older databases goes, its handles with it: they only lived hours.
+-- older databases goes, its handles with it: they only lived hours, as do lists keyed by a
+-- random text id. Rows are numbered in the order they are handed out, so an insert appends;
+-- the secret makes the number unguessable.
 DROP TABLE IF EXISTS opponent_handles;
+DO $$ BEGIN
+  IF EXISTS (SELECT 1 FROM information_schema.columns
+             WHERE table_schema = current_schema() AND table_name = 'opponent_lists'
+               AND column_name = 'id' AND data_type = 'text') THEN
+    DROP TABLE opponent_lists;
+  END IF;
+END $$;
 CREATE TABLE IF NOT EXISTS opponent_lists (
-  id TEXT PRIMARY KEY,
+  id BIGSERIAL PRIMARY KEY,
+  secret TEXT NOT NULL,
   issued_at BIGINT NOT NULL, expires_at BIGINT NOT NULL,
   used INTEGER NOT NULL DEFAULT -1,
   are INTEGER NOT NULL,
@@ -199,9 +209,11 @@ PostgresStorage::PostgresStorage(const std::string& conninfo, int poolSize,
   }
   l.Must(kSchemaUnlock);
   committer_ = std::thread([this] { CommitLoop(); });
+  pool_ = std::make_unique<OpponentPool>([this](const auto& use) { WithPicks(use); });
 }
 
 PostgresStorage::~PostgresStorage() {
+  pool_.reset();
   queue_.Stop();
   if (committer_.joinable()) committer_.join();
   for (pg_conn* c : idle_) PQfinish(c);
@@ -396,14 +408,14 @@ class PgPicks final : public PickSource {
     return out;
   }
   void Run(int32_t t, int64_t from, bool below, int limit, std::vector<PickedPlayer>& out) override {
-    Rows(below ? "SELECT id, " RECORD_COLUMNS " FROM players WHERE tenseicount = $1 AND rkey < $2"
-                 " ORDER BY rkey LIMIT $3"
-               : "SELECT id, " RECORD_COLUMNS " FROM players WHERE tenseicount = $1 AND rkey >= $2"
-                 " ORDER BY rkey LIMIT $3",
+    Rows(below ? "SELECT id, rkey, " RECORD_COLUMNS " FROM players"
+                 " WHERE tenseicount = $1 AND rkey < $2 ORDER BY rkey LIMIT $3"
+               : "SELECT id, rkey, " RECORD_COLUMNS " FROM players"
+                 " WHERE tenseicount = $1 AND rkey >= $2 ORDER BY rkey LIMIT $3",
          Params().Add(int64_t{t}).Add(from).Add(int64_t{limit}), out);
   }
   void Range(int32_t lo, int32_t hi, int limit, std::vector<PickedPlayer>& out) override {
-    Rows("SELECT id, " RECORD_COLUMNS " FROM players WHERE tenseicount BETWEEN $1 AND $2"
+    Rows("SELECT id, rkey, " RECORD_COLUMNS " FROM players WHERE tenseicount BETWEEN $1 AND $2"
          " ORDER BY tenseicount, rkey LIMIT $3",
          Params().Add(int64_t{lo}).Add(int64_t{hi}).Add(int64_t{limit}), out);
   }
@@ -411,37 +423,47 @@ class PgPicks final : public PickSource {
  private:
   void Rows(const char* sql, const Params& p, std::vector<PickedPlayer>& out) {
     Result r = l_.Must(sql, p);
-    for (int i = 0; i < r.Rows(); ++i) out.push_back({r.Int(i, 0), r.Record(i, 1)});
+    for (int i = 0; i < r.Rows(); ++i) out.push_back({r.Int(i, 0), r.Int(i, 1), r.Record(i, 2)});
   }
   PostgresStorage::Lease& l_;
 };
 
 }  // namespace
 
-std::vector<IssuedOpponent> PostgresStorage::IssueOpponents(const OpponentQuery& q) {
+void PostgresStorage::WithPicks(const std::function<void(PickSource&)>& use) {
   Lease l(*this);
-  std::vector<PickedPlayer> picked;
-  {
-    PgPicks source(l);
-    picked = PickOpponents(source, q.are, q.count, q.excludeUid);
-  }
+  PgPicks source(l);
+  use(source);
+}
+
+std::vector<IssuedOpponent> PostgresStorage::IssueOpponents(const OpponentQuery& q) {
+  std::vector<PickedPlayer> picked = pool_->Pick(q.are, q.count, q.excludeUid);
   std::vector<IssuedOpponent> out;
   std::vector<ListEntry> entries;
-  FillList(q, std::move(picked), out, entries);
-  l.Must(
-      "INSERT INTO opponent_lists (id, issued_at, expires_at, are, entries)"
-      " VALUES ($1, $2, $3, $4, $5)",
-      Params().Add(q.listId).Add(q.now).Add(q.expiresAt).Add(int64_t{q.are})
-          .Add(FormatEntries(entries)));
+  FillList(q, "", std::move(picked), out, entries);
+  Lease l(*this);
+  const int64_t row =
+      l.Must("INSERT INTO opponent_lists (secret, issued_at, expires_at, are, entries)"
+             " VALUES ($1, $2, $3, $4, $5) RETURNING id",
+             Params().Add(q.secret).Add(q.now).Add(q.expiresAt).Add(int64_t{q.are})
+                 .Add(FormatEntries(entries)))
+          .Int(0, 0);
+  if (row >= kListRowLimit) throw StorageError("opponent list numbers used up");
+  // The handles carry the row number, known only now.
+  const std::string listId = ListIdFor(row, q.secret);
+  for (size_t i = 0; i < out.size(); ++i) out[i].handle = HandleFor(listId, i);
   return out;
 }
 
 namespace {
 
 std::optional<ListRow> FindList(PostgresStorage::Lease& l, const std::string& id) {
+  int64_t row = 0;
+  std::string secret;
+  if (!SplitListId(id, &row, &secret)) return std::nullopt;
   Result r = l.Must("SELECT issued_at, expires_at, used, are, entries FROM opponent_lists"
-                    " WHERE id = $1",
-                    Params().Add(id));
+                    " WHERE id = $1 AND secret = $2",
+                    Params().Add(row).Add(secret));
   if (r.Rows() == 0) return std::nullopt;
   ListRow list;
   list.issuedAt = r.Int(0, 0);
@@ -475,16 +497,19 @@ std::optional<HandleState> PostgresStorage::GetHandle(std::string_view handle) {
 }
 
 ApplyOutcome PostgresStorage::ApplyResult(std::string_view handle, bool opponentLost, int64_t now) {
-  std::string id;
+  std::string id, secret;
   size_t index = 0;
-  if (!SplitHandle(handle, &id, &index)) return ApplyOutcome::kUnknown;
+  int64_t row = 0;
+  if (!SplitHandle(handle, &id, &index) || !SplitListId(id, &row, &secret)) {
+    return ApplyOutcome::kUnknown;
+  }
   Lease l(*this);
   l.Begin();
   // The row lock taken here makes a concurrent post for the same list wait, then find it used.
   Result used = l.Must(
-      "UPDATE opponent_lists SET used = $2 WHERE id = $1 AND used < 0 AND expires_at > $3"
-      " RETURNING entries",
-      Params().Add(id).Add(static_cast<int64_t>(index)).Add(now));
+      "UPDATE opponent_lists SET used = $2"
+      " WHERE id = $1 AND secret = $4 AND used < 0 AND expires_at > $3 RETURNING entries",
+      Params().Add(row).Add(static_cast<int64_t>(index)).Add(now).Add(secret));
   const auto entries = used.Rows() ? ParseEntries(used.Text(0, 0)) : std::vector<ListEntry>();
   if (index >= entries.size()) {
     const auto list = FindList(l, id);

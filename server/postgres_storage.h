@@ -2,6 +2,8 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -56,6 +58,9 @@ class PostgresStorage final : public Storage {
 
   BatchQueue<Post> queue_;
   std::thread committer_;
+
+  void WithPicks(const std::function<void(PickSource&)>& use);
+  std::unique_ptr<OpponentPool> pool_;  // draws of opponents; each process reads its own
 
   std::string conninfo_;
   std::string schema_;

@@ -133,4 +133,30 @@ bool SplitHandle(std::string_view handle, std::string* listId, size_t* index) {
   return true;
 }
 
+namespace {
+// The first kListRowDigits characters of a secret as a number below kListRowLimit.
+int64_t Blind(std::string_view secret) {
+  int64_t v = 0;
+  for (size_t i = 0; i < kListRowDigits; ++i) v = v * 36 + DigitValue(secret[i]);
+  return v;
+}
+}  // namespace
+
+std::string ListIdFor(int64_t row, std::string_view secret) {
+  std::string id(secret);
+  int64_t v = (row + Blind(secret)) % kListRowLimit;
+  std::string digits(kListRowDigits, '0');
+  for (size_t i = kListRowDigits; i-- > 0; v /= 36) digits[i] = kDigits[v % 36];
+  return id + digits;
+}
+
+bool SplitListId(std::string_view listId, int64_t* row, std::string* secret) {
+  if (!IsIdChars(listId, kListIdLength)) return false;
+  *secret = std::string(listId.substr(0, kListSecretLength));
+  int64_t v = 0;
+  for (char c : listId.substr(kListSecretLength)) v = v * 36 + DigitValue(c);
+  *row = (v - Blind(*secret) + kListRowLimit) % kListRowLimit;
+  return true;
+}
+
 }  // namespace orv::server

@@ -65,4 +65,14 @@ bool IsHandle(std::string_view s);  // kHandleLength characters of [0-9a-z]
 std::string HandleFor(std::string_view listId, size_t index);
 bool SplitHandle(std::string_view handle, std::string* listId, size_t* index);
 
+// A list id is the list's secret (kListSecretLength random characters, which a lookup must
+// match: row numbers are guessable) and its row number blinded by the secret, so the whole id
+// reads as random while lists are stored in the order they are handed out.
+inline constexpr size_t kListSecretLength = 13;                             // 67 random bits
+inline constexpr size_t kListRowDigits = kListIdLength - kListSecretLength;  // 9
+inline constexpr int64_t kListRowLimit = 101559956668416;                   // 36^9
+// `row` in [0, kListRowLimit), `secret` kListSecretLength of [0-9a-z].
+std::string ListIdFor(int64_t row, std::string_view secret);
+bool SplitListId(std::string_view listId, int64_t* row, std::string* secret);
+
 }  // namespace orv::server

@@ -50,10 +50,12 @@ CREATE TRIGGER IF NOT EXISTS players_count_delete AFTER DELETE ON players BEGIN
   UPDATE tensei_counts SET players = players - 1 WHERE tenseicount = OLD.tenseicount;
 END;
 -- Lists are one row each (their handles are the list id and an index); the per-handle table of
--- older files goes, its handles with it: they only lived hours.
+-- older files goes, its handles with it: they only lived hours. Rows are numbered in the order
+-- they are handed out, so an insert appends; the secret makes the number unguessable.
 DROP TABLE IF EXISTS opponent_handles;
 CREATE TABLE IF NOT EXISTS opponent_lists (
-  id TEXT PRIMARY KEY,
+  id INTEGER PRIMARY KEY,
+  secret TEXT NOT NULL,
   issued_at INTEGER NOT NULL, expires_at INTEGER NOT NULL,
   used INTEGER NOT NULL DEFAULT -1,
   are INTEGER NOT NULL,
@@ -101,21 +103,23 @@ const char* const kSql[kStatementCount] = {
     // kCounts
     "SELECT tenseicount, players FROM tensei_counts WHERE players > 0 ORDER BY tenseicount",
     // kRunFrom
-    "SELECT id, " RECORD_COLUMNS " FROM players WHERE tenseicount = ?1 AND rkey >= ?2"
+    "SELECT id, rkey, " RECORD_COLUMNS " FROM players WHERE tenseicount = ?1 AND rkey >= ?2"
     " ORDER BY rkey LIMIT ?3",
     // kRunBelow
-    "SELECT id, " RECORD_COLUMNS " FROM players WHERE tenseicount = ?1 AND rkey < ?2"
+    "SELECT id, rkey, " RECORD_COLUMNS " FROM players WHERE tenseicount = ?1 AND rkey < ?2"
     " ORDER BY rkey LIMIT ?3",
     // kRange
-    "SELECT id, " RECORD_COLUMNS " FROM players WHERE tenseicount BETWEEN ?1 AND ?2"
+    "SELECT id, rkey, " RECORD_COLUMNS " FROM players WHERE tenseicount BETWEEN ?1 AND ?2"
     " ORDER BY tenseicount, rkey LIMIT ?3",
     // kInsertList
-    "INSERT INTO opponent_lists (id, issued_at, expires_at, are, entries)"
-    " VALUES (?1, ?2, ?3, ?4, ?5)",
+    "INSERT INTO opponent_lists (id, secret, issued_at, expires_at, are, entries)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
     // kFindList
-    "SELECT issued_at, expires_at, used, are, entries FROM opponent_lists WHERE id = ?1",
+    "SELECT issued_at, expires_at, used, are, entries FROM opponent_lists"
+    " WHERE id = ?1 AND secret = ?2",
     // kUseList
-    "UPDATE opponent_lists SET used = ?2 WHERE id = ?1 AND used < 0 AND expires_at > ?3"
+    "UPDATE opponent_lists SET used = ?2"
+    " WHERE id = ?1 AND secret = ?4 AND used < 0 AND expires_at > ?3"
     " RETURNING are, entries",
     // kAddDefence
     "UPDATE players SET def_battle = def_battle + 1, def_win = def_win + ?2,"
@@ -254,7 +258,7 @@ struct SqliteStorage::Conn {
   sqlite3* db = nullptr;
   std::vector<std::unique_ptr<Stmt>> stmts;
 
-  Conn(const std::string& path, bool readOnly, bool mapped = false) {
+  Conn(const std::string& path, bool readOnly) {
     // Memory statistics take one process-wide lock on every allocation; every thread here
     // allocates. Must be set before the library initialises (refused harmlessly afterwards).
     static const bool configured = [] {
@@ -274,9 +278,6 @@ struct SqliteStorage::Conn {
     // committed since its last read, which under load is every time; requests that read several
     // times do it in one read transaction.
     Exec(db, readOnly ? "PRAGMA cache_size = -8192" : "PRAGMA cache_size = -131072");
-    // Snapshot readers change snapshots rarely, so for them a mapping pays: random rows come
-    // straight from the system's page cache.
-    if (mapped) Exec(db, "PRAGMA mmap_size = 17179869184");
   }
   ~Conn() {
     stmts.clear();
@@ -286,27 +287,12 @@ struct SqliteStorage::Conn {
     for (const char* sql : kSql) stmts.push_back(std::make_unique<Stmt>(db, sql));
   }
   Stmt& operator[](int which) { return *stmts[static_cast<size_t>(which)]; }
-
-  // A snapshot reader's open read transaction, and since when.
-  bool inSnapshot = false;
-  std::chrono::steady_clock::time_point snapshotSince;
-  bool SnapshotStale() const {
-    return inSnapshot && std::chrono::steady_clock::now() - snapshotSince > kSnapshotAge;
-  }
-  void EndSnapshot() {
-    if (inSnapshot) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    inSnapshot = false;
-  }
-  static constexpr std::chrono::milliseconds kSnapshotAge{1000};
 };
 
 // A read connection for the scope, or the writer (under its lock) when there are none.
 class SqliteStorage::ReadLease {
  public:
-  explicit ReadLease(SqliteStorage& s, bool snapshot = false)
-      : s_(s),
-        pool_(snapshot ? s.idleSnapshots_ : s.idleReaders_),
-        freed_(snapshot ? s.snapshotFreed_ : s.readerFreed_) {
+  explicit ReadLease(SqliteStorage& s) : s_(s) {
     if (s.readers_.empty()) {
       writerLock_ = std::unique_lock(s.writeMutex_);
       conn_ = s.writer_.get();
@@ -314,51 +300,28 @@ class SqliteStorage::ReadLease {
     }
     {
       std::unique_lock lock(s.readMutex_);
-      freed_.wait(lock, [&] { return !pool_.empty(); });
-      conn_ = pool_.back();
-      pool_.pop_back();
-    }
-    if (!snapshot) return;
-    const bool release = s.releaseSnapshots_.load(std::memory_order_relaxed);
-    if (release || conn_->SnapshotStale()) conn_->EndSnapshot();
-    if (!conn_->inSnapshot && !release) {
-      Exec(conn_->db, "BEGIN");
-      conn_->inSnapshot = true;
-      conn_->snapshotSince = std::chrono::steady_clock::now();
+      s.readerFreed_.wait(lock, [&] { return !s.idleReaders_.empty(); });
+      conn_ = s.idleReaders_.back();
+      s.idleReaders_.pop_back();
     }
   }
   ~ReadLease() {
     if (writerLock_.owns_lock()) return;
-    if (conn_->SnapshotStale() || s_.releaseSnapshots_.load(std::memory_order_relaxed)) {
-      conn_->EndSnapshot();
-    }
     {
       std::lock_guard lock(s_.readMutex_);
-      pool_.push_back(conn_);
+      s_.idleReaders_.push_back(conn_);
     }
-    // One connection came back, so one waiter of this pool can take it.
-    freed_.notify_one();
+    // One connection came back, so one waiter can take it.
+    s_.readerFreed_.notify_one();
   }
   Conn& operator*() { return *conn_; }
   Conn* operator->() { return conn_; }
 
  private:
   SqliteStorage& s_;
-  std::vector<Conn*>& pool_;
-  std::condition_variable& freed_;
   Conn* conn_ = nullptr;
   std::unique_lock<std::mutex> writerLock_;
 };
-
-// An idle snapshot would keep the log from being checkpointed past it; the committer, which is
-// busy exactly when the log grows, closes old ones.
-void SqliteStorage::CloseStaleSnapshots() {
-  const bool release = releaseSnapshots_.load(std::memory_order_relaxed);
-  std::lock_guard lock(readMutex_);
-  for (Conn* c : idleSnapshots_) {
-    if (release || c->SnapshotStale()) c->EndSnapshot();
-  }
-}
 
 namespace {
 
@@ -477,6 +440,8 @@ SqliteStorage::SqliteStorage(const std::string& path, int readers) {
       Exec(db, "ALTER TABLE players ADD COLUMN rkey INTEGER NOT NULL DEFAULT 0");
       Exec(db, "UPDATE players SET rkey = random() & 9223372036854775807");
     }
+    // Lists keyed by a random text id go with their handles (hours old at most).
+    if (!HasColumn(db, "opponent_lists", "secret")) Exec(db, "DROP TABLE IF EXISTS opponent_lists");
     Exec(db, kSchema);
     if (!hadCounts) {
       Exec(db,
@@ -486,6 +451,11 @@ SqliteStorage::SqliteStorage(const std::string& path, int readers) {
     tx.Commit();
   }
   writer_->Prepare();
+  {
+    Stmt last(db, "SELECT coalesce(max(id), 0) FROM opponent_lists");
+    last.Step();
+    nextList_ = last.Int(0) + 1;
+  }
   if (!memory) {
     // Commits write the log without syncing it; LogSync syncs it before anything written is
     // acknowledged (checkpoints still sync the log before copying and the database after).
@@ -496,11 +466,6 @@ SqliteStorage::SqliteStorage(const std::string& path, int readers) {
       readers_.back()->Prepare();
       idleReaders_.push_back(readers_.back().get());
     }
-    for (int i = 0; i < 2; ++i) {
-      readers_.push_back(std::make_unique<Conn>(path, true, true));
-      readers_.back()->Prepare();
-      idleSnapshots_.push_back(readers_.back().get());
-    }
   }
   if (!memory) {
     checkpointer_ = std::make_unique<Conn>(path, false);
@@ -509,9 +474,11 @@ SqliteStorage::SqliteStorage(const std::string& path, int readers) {
     checkpointThread_ = std::thread([this] { CheckpointLoop(); });
   }
   committer_ = std::thread([this] { CommitLoop(); });
+  pool_ = std::make_unique<OpponentPool>([this](const auto& use) { WithPicks(use); });
 }
 
 SqliteStorage::~SqliteStorage() {
+  pool_.reset();
   queue_.Stop();
   if (committer_.joinable()) committer_.join();
   logSync_.reset();  // answers what the committer handed it
@@ -530,8 +497,6 @@ namespace {
 constexpr int kCheckpointAfter = 2000;
 constexpr int kTailFrames = 150;
 constexpr int kLogLimit = 10000;
-// Log size past which the snapshot readers let go (see AfterCommit).
-constexpr int kReleaseSnapshotsAt = 8000;
 }  // namespace
 
 int SqliteStorage::WalHook(void* self, sqlite3*, const char*, int frames) {
@@ -556,9 +521,6 @@ void SqliteStorage::CheckpointLoop() {
 // Under the write lock, right after a commit.
 void SqliteStorage::AfterCommit() {
   const int frames = walFrames_;
-  // The log starts over only once no reader still needs any of it; snapshots kept open under
-  // steady draws would hold it forever, so past a size they are given up until it has.
-  releaseSnapshots_.store(frames >= kReleaseSnapshotsAt, std::memory_order_relaxed);
   if (frames == 0) return;
   std::unique_lock c(checkpointMutex_, std::try_to_lock);
   if (!c.owns_lock()) return;  // the checkpointer is copying
@@ -602,7 +564,6 @@ void SqliteStorage::CommitLoop() {
     } else {
       for (WriteJob& job : batch) job.done(error);
     }
-    CloseStaleSnapshots();
   }
 }
 
@@ -671,36 +632,44 @@ void SqlitePicks::Run(int32_t t, int64_t from, bool below, int limit,
   Stmt& st = c_[below ? kRunBelow : kRunFrom];
   Using<Stmt> u{st};
   st.Bind(1, t).Bind(2, from).Bind(3, limit);
-  while (st.Step()) out.push_back({st.Int(0), st.Record(1)});
+  while (st.Step()) out.push_back({st.Int(0), st.Int(1), st.Record(2)});
 }
 
 void SqlitePicks::Range(int32_t lo, int32_t hi, int limit, std::vector<PickedPlayer>& out) {
   Stmt& st = c_[kRange];
   Using<Stmt> u{st};
   st.Bind(1, lo).Bind(2, hi).Bind(3, limit);
-  while (st.Step()) out.push_back({st.Int(0), st.Record(1)});
+  while (st.Step()) out.push_back({st.Int(0), st.Int(1), st.Record(2)});
+}
+
+void SqliteStorage::WithPicks(const std::function<void(PickSource&)>& use) {
+  ReadLease c(*this);
+  ReadTransaction tx(*c);
+  SqlitePicks source(*c);
+  use(source);
 }
 
 void SqliteStorage::IssueOpponentsAsync(const OpponentQuery& q, Drawn drawn, Done stored) {
   std::vector<PickedPlayer> picked;
+  const int64_t row = nextList_.fetch_add(1);
   try {
-    ReadLease c(*this, true);
-    SqlitePicks source(*c);
-    picked = PickOpponents(source, q.are, q.count, q.excludeUid);
+    if (row >= kListRowLimit) throw StorageError("opponent list numbers used up");
+    picked = pool_->Pick(q.are, q.count, q.excludeUid);
   } catch (...) {
     stored(std::current_exception());
     return;
   }
   auto out = std::make_shared<std::vector<IssuedOpponent>>();
   std::vector<ListEntry> entries;
-  FillList(q, std::move(picked), *out, entries);
+  FillList(q, ListIdFor(row, q.secret), std::move(picked), *out, entries);
   drawn(*out);
   // Handed out once stored, in the same commits as the summary posts.
-  Enqueue({[id = q.listId, now = q.now, expires = q.expiresAt, are = q.are,
+  Enqueue({[row, secret = q.secret, now = q.now, expires = q.expiresAt, are = q.are,
             text = FormatEntries(entries)](Conn& w) {
              Stmt& list = w[kInsertList];
              Using<Stmt> u{list};
-             list.Bind(1, id).Bind(2, now).Bind(3, expires).Bind(4, are).Bind(5, text);
+             list.Bind(1, row).Bind(2, secret).Bind(3, now).Bind(4, expires).Bind(5, are);
+             list.Bind(6, text);
              list.Step();
            },
            std::move(stored)});
@@ -717,9 +686,12 @@ std::vector<IssuedOpponent> SqliteStorage::IssueOpponents(const OpponentQuery& q
 namespace {
 
 std::optional<ListRow> FindList(SqliteStorage::Conn& c, const std::string& id) {
+  int64_t row = 0;
+  std::string secret;
+  if (!SplitListId(id, &row, &secret)) return std::nullopt;
   Stmt& st = c[kFindList];
   Using<Stmt> u{st};
-  st.Bind(1, id);
+  st.Bind(1, row).Bind(2, secret);
   if (!st.Step()) return std::nullopt;
   ListRow l;
   l.issuedAt = st.Int(0);
@@ -757,9 +729,12 @@ std::optional<HandleState> SqliteStorage::GetHandle(std::string_view handle) {
 }
 
 ApplyOutcome SqliteStorage::ApplyResult(std::string_view handle, bool opponentLost, int64_t now) {
-  std::string id;
+  std::string id, secret;
   size_t index = 0;
-  if (!SplitHandle(handle, &id, &index)) return ApplyOutcome::kUnknown;
+  int64_t row = 0;
+  if (!SplitHandle(handle, &id, &index) || !SplitListId(id, &row, &secret)) {
+    return ApplyOutcome::kUnknown;
+  }
   const ApplyOutcome outcome = [&] {
     std::lock_guard lock(writeMutex_);
     Conn& w = *writer_;
@@ -768,7 +743,7 @@ ApplyOutcome SqliteStorage::ApplyResult(std::string_view handle, bool opponentLo
     {
       Stmt& st = w[kUseList];
       Using<Stmt> u{st};
-      st.Bind(1, id).Bind(2, static_cast<int64_t>(index)).Bind(3, now);
+      st.Bind(1, row).Bind(2, static_cast<int64_t>(index)).Bind(3, now).Bind(4, secret);
       if (st.Step()) {
         used.emplace();
         used->are = static_cast<int32_t>(st.Int(0));

@@ -79,15 +79,13 @@ class SqliteStorage final : public Storage {
   int backfilled_ = 0;       // frames the last checkpoint had copied (under checkpointMutex_)
 
   std::mutex readMutex_;
-  std::condition_variable readerFreed_;    // one per pool: a returned connection wakes one
-  std::condition_variable snapshotFreed_;  // waiter that can use it
+  std::condition_variable readerFreed_;  // a returned connection wakes one waiter
   std::vector<std::unique_ptr<Conn>> readers_;
   std::vector<Conn*> idleReaders_;
-  // Readers for drawing opponents keep one snapshot for up to a second, so their page
-  // cache survives the commits in between (a draw does not need the latest write).
-  std::vector<Conn*> idleSnapshots_;
-  std::atomic<bool> releaseSnapshots_{false};  // the log waits for them to go
-  void CloseStaleSnapshots();
+
+  void WithPicks(const std::function<void(PickSource&)>& use);  // on a reader, one transaction
+  std::atomic<int64_t> nextList_{1};  // the row number of the next opponent list
+  std::unique_ptr<OpponentPool> pool_;  // draws of opponents, read through the readers
 };
 
 }  // namespace orv::server

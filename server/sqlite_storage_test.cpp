@@ -98,7 +98,7 @@ TEST_F(SqliteWritePath, LogRestartsWhileOpponentsAreDrawn) {
       OpponentQuery q;
       q.are = 6;
       q.count = 20;
-      q.listId = RandomToken(kListIdLength);
+      q.secret = RandomToken(kListSecretLength);
       q.now = 1;
       q.expiresAt = 100;
       if (db.IssueOpponents(q).size() == 20) ++lists;

@@ -66,7 +66,7 @@ std::vector<ListEntry> ParseEntries(std::string_view text) {
   return out;
 }
 
-void FillList(const OpponentQuery& q, std::vector<PickedPlayer> picked,
+void FillList(const OpponentQuery& q, const std::string& listId, std::vector<PickedPlayer> picked,
               std::vector<IssuedOpponent>& out, std::vector<ListEntry>& entries) {
   const size_t size = std::max(picked.size(), static_cast<size_t>(std::max(q.minimum, 0)));
   std::vector<IssuedOpponent> list;
@@ -91,7 +91,7 @@ void FillList(const OpponentQuery& q, std::vector<PickedPlayer> picked,
   entries.clear();
   for (size_t i = 0; i < size; ++i) {
     IssuedOpponent o = std::move(list[order[i]]);
-    o.handle = HandleFor(q.listId, i);
+    o.handle = HandleFor(listId, i);
     out.push_back(std::move(o));
     entries.push_back(rows[order[i]]);
   }
@@ -183,6 +183,144 @@ std::vector<PickedPlayer> PickOpponents(PickSource& source, int32_t are, int cou
   }
   std::shuffle(out.begin(), out.end(), FastRng{});
   return out;
+}
+
+namespace {
+
+// PickOpponents' three queries answered from a sample.
+class SampleSource final : public PickSource {
+ public:
+  explicit SampleSource(const OpponentPool::Sample& s) : s_(s) {}
+  std::vector<std::pair<int32_t, int64_t>> Counts() override { return s_.counts; }
+  void Run(int32_t t, int64_t from, bool below, int limit, std::vector<PickedPlayer>& out) override {
+    const auto g = std::lower_bound(
+        s_.groups.begin(), s_.groups.end(), t,
+        [](const OpponentPool::Group& a, int32_t b) { return a.tenseicount < b; });
+    if (g == s_.groups.end() || g->tenseicount != t) return;
+    const auto& p = g->players;
+    const auto at = std::lower_bound(p.begin(), p.end(), from,
+                                     [](const PickedPlayer& a, int64_t b) { return a.rkey < b; });
+    auto first = below ? p.begin() : at;
+    const auto last = below ? at : p.end();
+    for (int n = 0; first != last && n < limit; ++first, ++n) out.push_back(*first);
+  }
+  void Range(int32_t lo, int32_t hi, int limit, std::vector<PickedPlayer>& out) override {
+    int n = 0;
+    for (const auto& g : s_.groups) {
+      if (g.tenseicount < lo || g.tenseicount > hi) continue;
+      for (const auto& p : g.players) {
+        if (n++ >= limit) return;
+        out.push_back(p);
+      }
+    }
+  }
+
+ private:
+  const OpponentPool::Sample& s_;
+};
+
+}  // namespace
+
+OpponentPool::OpponentPool(WithSource withSource, std::chrono::milliseconds maxAge)
+    : withSource_(std::move(withSource)), maxAge_(maxAge) {
+  refresher_ = std::thread([this] { RefreshLoop(); });
+}
+
+OpponentPool::~OpponentPool() {
+  {
+    std::lock_guard l(mutex_);
+    stop_ = true;
+  }
+  wanted_.notify_one();
+  refresher_.join();
+}
+
+std::vector<PickedPlayer> OpponentPool::Pick(int32_t are, int count, const std::string& excludeUid) {
+  if (count + 1 > kSmallGroup) {
+    std::vector<PickedPlayer> out;
+    withSource_([&](PickSource& db) { out = PickOpponents(db, are, count, excludeUid); });
+    return out;
+  }
+  const auto sample = Current();
+  SampleSource source(*sample);
+  return PickOpponents(source, are, count, excludeUid);
+}
+
+std::shared_ptr<const OpponentPool::Sample> OpponentPool::Current() {
+  std::shared_ptr<const Sample> s;
+  {
+    std::lock_guard l(mutex_);
+    s = current_;
+    const auto age = s ? std::chrono::steady_clock::now() - s->readAt : maxAge_;
+    if (age < maxAge_) {
+      // Past half its age the next one is read in the background, so draws never wait.
+      if (age >= maxAge_ / 2 && !refresh_) {
+        refresh_ = true;
+        wanted_.notify_one();
+      }
+      return s;
+    }
+  }
+  // Too old (or none yet, or idle for a while): this draw waits for a fresh one.
+  std::lock_guard r(readMutex_);
+  {
+    std::lock_guard l(mutex_);
+    if (current_ && std::chrono::steady_clock::now() - current_->readAt < maxAge_) return current_;
+  }
+  s = Read();
+  std::lock_guard l(mutex_);
+  current_ = s;
+  return s;
+}
+
+void OpponentPool::RefreshLoop() {
+  std::unique_lock l(mutex_);
+  for (;;) {
+    wanted_.wait(l, [&] { return refresh_ || stop_; });
+    if (stop_) return;
+    l.unlock();
+    std::shared_ptr<const Sample> s;
+    {
+      std::lock_guard r(readMutex_);
+      try {
+        s = Read();
+      } catch (const StorageError&) {
+        // The next draw past the age reads it itself and reports the failure.
+      }
+    }
+    l.lock();
+    if (s) current_ = s;
+    refresh_ = false;
+  }
+}
+
+// Under readMutex_.
+std::shared_ptr<const OpponentPool::Sample> OpponentPool::Read() {
+  auto s = std::make_shared<Sample>();
+  s->readAt = std::chrono::steady_clock::now();
+  withSource_([&](PickSource& db) {
+    s->counts = db.Counts();
+    int64_t total = 0;
+    for (const auto& [t, n] : s->counts) total += n;
+    for (const auto& [t, n] : s->counts) {
+      Group g;
+      g.tenseicount = t;
+      const int64_t share = std::max(kSmallGroup, kBudget * n / std::max<int64_t>(total, 1));
+      if (n <= share) {
+        db.Range(t, t, static_cast<int>(share), g.players);
+      } else {
+        // One run of random keys from a random point, wrapping round to the smallest.
+        const int64_t from = NewRandomKey();
+        db.Run(t, from, false, static_cast<int>(share), g.players);
+        const int rest = static_cast<int>(share) - static_cast<int>(g.players.size());
+        if (rest > 0) db.Run(t, from, true, rest, g.players);
+        std::sort(g.players.begin(), g.players.end(),
+                  [](const PickedPlayer& a, const PickedPlayer& b) { return a.rkey < b.rkey; });
+      }
+      s->groups.push_back(std::move(g));
+    }
+  });
+  return s;
 }
 
 std::unique_ptr<Storage> OpenStorage(const std::string& spec, int poolSize) {

@@ -3,14 +3,18 @@
 // and PostgreSQL (several stateless processes over one database). Every method is safe to call
 // from the HTTP worker threads at once; every statement takes its values as parameters.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "server/record.h"
@@ -23,15 +27,15 @@ class StorageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One opponent list to hand out under one list id; entry i's handle is HandleFor(listId, i).
-// Up to `count` real players; a list with fewer than `minimum` is filled up with opponents
-// generated from `seeds`.
+// One opponent list to hand out. The storage gives it a row and so its list id,
+// ListIdFor(row, secret); entry i's handle is HandleFor(listId, i). Up to `count` real players;
+// a list with fewer than `minimum` is filled up with opponents generated from `seeds`.
 struct OpponentQuery {
   int32_t are = 0;
   int count = 0;
   int minimum = 0;
   std::string excludeUid;  // the asking player, never offered to themself ("" none)
-  std::string listId;      // kListIdLength of [0-9a-z], random
+  std::string secret;      // kListSecretLength of [0-9a-z], random
   std::vector<int64_t> seeds;  // `minimum` of them, for generated entries
   int64_t now = 0;
   int64_t expiresAt = 0;
@@ -161,6 +165,7 @@ std::optional<HandleState> HandleStateOf(std::string_view handle, FindList&& lis
 // IssueOpponents, never `excludeUid`, in random order. A source answers three indexed queries.
 struct PickedPlayer {
   int64_t id = 0;
+  int64_t rkey = 0;
   PlayerRecord record;
 };
 class PickSource {
@@ -176,9 +181,59 @@ class PickSource {
 };
 std::vector<PickedPlayer> PickOpponents(PickSource& source, int32_t are, int count,
                                         const std::string& excludeUid);
-// The list to hand out and to store for the players drawn, filled up to q.minimum with generated
-// opponents, in random order.
-void FillList(const OpponentQuery& q, std::vector<PickedPlayer> picked,
+// Draws of opponents from memory. Per tenseicount it holds the number of players and a sample
+// of them in random-key order (a small group whole), read from the database in a few indexed
+// runs and read again in the background so it is never more than `maxAge` old: a draw then
+// reads no rows at all, and costs the same at any number of players. Players of the last
+// second may be missing or show their previous summary. Lists longer than the smallest sample
+// are drawn from the database directly.
+class OpponentPool {
+ public:
+  // Runs the callback with a source reading the database (in one read transaction, if any).
+  using WithSource = std::function<void(const std::function<void(PickSource&)>&)>;
+  explicit OpponentPool(WithSource withSource,
+                        std::chrono::milliseconds maxAge = std::chrono::milliseconds(1000));
+  ~OpponentPool();
+  OpponentPool(const OpponentPool&) = delete;
+  OpponentPool& operator=(const OpponentPool&) = delete;
+
+  // PickOpponents over the sample; throws StorageError when it has to be read and cannot be.
+  std::vector<PickedPlayer> Pick(int32_t are, int count, const std::string& excludeUid);
+
+  // A sample's size: the whole group up to kSmallGroup players, else its share of kBudget
+  // players in all, at least kSmallGroup.
+  static constexpr int64_t kSmallGroup = 64;
+  static constexpr int64_t kBudget = 8192;
+
+  struct Group {
+    int32_t tenseicount = 0;
+    std::vector<PickedPlayer> players;  // by rkey
+  };
+  struct Sample {
+    std::vector<std::pair<int32_t, int64_t>> counts;
+    std::vector<Group> groups;  // by tenseicount
+    std::chrono::steady_clock::time_point readAt;
+  };
+
+ private:
+  std::shared_ptr<const Sample> Current();
+  std::shared_ptr<const Sample> Read();
+  void RefreshLoop();
+
+  WithSource withSource_;
+  const std::chrono::milliseconds maxAge_;
+  std::mutex readMutex_;  // one read of the database at a time
+  std::mutex mutex_;      // the fields below
+  std::condition_variable wanted_;
+  std::shared_ptr<const Sample> current_;
+  bool refresh_ = false;
+  bool stop_ = false;
+  std::thread refresher_;
+};
+
+// The list to hand out under `listId` and to store for the players drawn, filled up to
+// q.minimum with generated opponents, in random order.
+void FillList(const OpponentQuery& q, const std::string& listId, std::vector<PickedPlayer> picked,
               std::vector<IssuedOpponent>& out, std::vector<ListEntry>& entries);
 // A random key for a new player: uniform over the non-negative 64-bit integers.
 int64_t NewRandomKey();
