@@ -366,6 +366,42 @@ TEST_P(GameServerTest, OpponentListGivesHandlesAndNoRealIdLeaksAnywhere) {
   EXPECT_EQ(Record(handle).at("uid"), handle);
 }
 
+// A list's row number is in its handles for anyone to change; only the secret beside it opens
+// the row.
+TEST_P(GameServerTest, AHandleOpensItsListOnlyWithThatListsSecret) {
+  PostSummary(kBob, {{"name", "BOB"}});
+  struct Parts {
+    int64_t row = 0;
+    std::string secret;
+    size_t index = 0;
+  };
+  auto parts = [](const std::string& handle) {
+    Parts p;
+    std::string listId;
+    EXPECT_TRUE(SplitHandle(handle, &listId, &p.index));
+    EXPECT_TRUE(SplitListId(listId, &p.row, &p.secret));
+    return p;
+  };
+  const Parts a = parts(HandleOf(Opponents(5), "BOB"));
+  const Parts b = parts(HandleOf(Opponents(5), "BOB"));
+  ASSERT_NE(a.row, b.row);
+  EXPECT_EQ(Record(HandleFor(ListIdFor(a.row, a.secret), a.index)).at("name"), "BOB");
+  const struct {
+    const char* what;
+    std::string handle;
+  } forged[] = {
+      {"another list's row under this secret", HandleFor(ListIdFor(b.row, a.secret), b.index)},
+      {"this row under another list's secret", HandleFor(ListIdFor(a.row, b.secret), a.index)},
+  };
+  for (const auto& f : forged) {
+    EXPECT_TRUE(Record(f.handle).is_null()) << f.what;
+    clock_.unix += config_.shortestLoss;
+    const Form result = {{"uid", f.handle}, {"battle", "11"}, {"win", "4"}, {"lose", "7"}};
+    EXPECT_EQ(Post("/Orvane/taisendata_post.php", result).status, 404) << f.what;
+  }
+  EXPECT_EQ(Record(kBob).at("battle"), "10");
+}
+
 TEST_P(GameServerTest, OpponentsComeFromAtOrBelowAreThenTheNearestAbove) {
   for (int t = 0; t < 10; ++t) {
     PostSummary(RandomToken(kUidLength),

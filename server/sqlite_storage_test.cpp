@@ -2,6 +2,7 @@
 // copied back and restarted while writes keep coming, and nothing left unanswered at close.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -84,7 +85,7 @@ TEST_F(SqliteWritePath, LogIsCopiedBackAndRestartedUnderSustainedWrites) {
   EXPECT_EQ(rec->summary.tap, 999);
 }
 
-// Steady opponent draws keep read snapshots open; the log must still start over between them.
+// The log must still start over while opponent lists are drawn and stored beside the posts.
 TEST_F(SqliteWritePath, LogRestartsWhileOpponentsAreDrawn) {
   constexpr int kPlayers = 20000;
   SqliteStorage db(path_, 1);
@@ -113,6 +114,39 @@ TEST_F(SqliteWritePath, LogRestartsWhileOpponentsAreDrawn) {
   drawer.join();
   EXPECT_GT(lists.load(), 0);
   EXPECT_LT(FileSize(path_ + "-wal"), 64 << 20);
+}
+
+// A file from before lists were numbered keeps its players and hands out lists again: its
+// table of lists (keyed by a random text, handles hours old at most) makes way for the new one.
+TEST_F(SqliteWritePath, AnOlderFilesListsMakeWayAndListsAreHandedOutAgain) {
+  {
+    SqliteStorage db(path_, 1);
+    db.UpsertSummary(Summary(1, 5), 1);
+  }
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "DROP TABLE opponent_lists;"
+                         "CREATE TABLE opponent_lists (id TEXT PRIMARY KEY,"
+                         " issued_at INTEGER NOT NULL, expires_at INTEGER NOT NULL,"
+                         " used INTEGER NOT NULL DEFAULT -1, are INTEGER NOT NULL,"
+                         " entries TEXT NOT NULL);"
+                         "INSERT INTO opponent_lists VALUES ('old', 1, 100, -1, 6, 'p1');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  SqliteStorage db(path_, 1);
+  OpponentQuery q;
+  q.are = 6;
+  q.count = 20;
+  q.secret = RandomToken(kListSecretLength);
+  q.now = 1;
+  q.expiresAt = 100;
+  const auto list = db.IssueOpponents(q);
+  ASSERT_EQ(list.size(), 1u);
+  const auto rec = db.FindByHandle(list[0].handle, 2);
+  ASSERT_TRUE(rec);
+  EXPECT_EQ(rec->summary.tap, 5);
 }
 
 // Closing the storage answers every post already handed to it, and each answered post is there

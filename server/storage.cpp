@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <future>
 #include <limits>
-#include <map>
 #include <random>
-#include <unordered_set>
 
 #include "server/generated_opponents.h"
 #include "server/postgres_storage.h"
@@ -117,13 +115,18 @@ std::vector<PickedPlayer> PickOpponents(PickSource& source, int32_t are, int cou
   std::vector<PickedPlayer> out;
   if (count <= 0) return out;
   const auto counts = source.Counts();
-  std::unordered_set<int64_t> ids;
+  out.reserve(static_cast<size_t>(count));
   std::vector<PickedPlayer> got;
+  got.reserve(static_cast<size_t>(count) + 1);
+  // A list is short: a look through it beats a hash set's allocations.
+  auto chosen = [&](int64_t id) {
+    return std::any_of(out.begin(), out.end(), [id](const PickedPlayer& p) { return p.id == id; });
+  };
   auto keep = [&](size_t upTo) {
     size_t taken = 0;
     for (auto& p : got) {
       if (out.size() >= static_cast<size_t>(count) || taken >= upTo) break;
-      if (p.record.summary.uid == excludeUid || !ids.insert(p.id).second) continue;
+      if (p.record.summary.uid == excludeUid || chosen(p.id)) continue;
       out.push_back(std::move(p));
       ++taken;
     }
@@ -156,14 +159,19 @@ std::vector<PickedPlayer> PickOpponents(PickSource& source, int32_t are, int cou
     // player and repeats.
     constexpr int kRun = 5;
     for (int round = 0; round < 6 && out.size() < static_cast<size_t>(count); ++round) {
-      std::map<int32_t, int> share;
+      std::vector<std::pair<int32_t, int>> share;  // (tenseicount, players wanted), ascending
       const int missing = count - static_cast<int>(out.size());
       for (int drawn = 0; drawn < missing; drawn += kRun) {
         int64_t u = static_cast<int64_t>(FastRandom() % static_cast<uint64_t>(below));
         for (const auto& [t, n] : counts) {
           if (t > are) break;
           if (u < n) {
-            share[t] += std::min(kRun, missing - drawn);
+            const auto at = std::lower_bound(share.begin(), share.end(), std::make_pair(t, 0));
+            if (at == share.end() || at->first != t) {
+              share.insert(at, {t, std::min(kRun, missing - drawn)});
+            } else {
+              at->second += std::min(kRun, missing - drawn);
+            }
             break;
           }
           u -= n;

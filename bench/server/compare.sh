@@ -19,6 +19,8 @@ write_wrk_scripts "$work" "$players"
 
 start() {  # "program [flags]" -> sets port, spid
   port="$(free_port)"
+  # Each program starts without the lists of the one before: builds may keep them differently.
+  [ -f "$work/load.sqlite3" ] && sqlite3 "$work/load.sqlite3" "DROP TABLE IF EXISTS opponent_lists"
   # shellcheck disable=SC2086
   taskset -c "$server_cpus" $1 --port "$port" --db "sqlite:$work/load.sqlite3" --rate-limit 0 \
     --per-address-connections 0 --idle-timeout 30 --request-timeout 60 >/dev/null &
