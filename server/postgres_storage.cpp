@@ -58,8 +58,8 @@ CREATE TRIGGER players_count_update AFTER UPDATE OF tenseicount ON players
   EXECUTE FUNCTION players_count();
 -- Lists are one row each (their handles are the list id and an index); the per-handle table of
 -- older databases goes, its handles with it: they only lived hours, as do lists keyed by a
--- random text id. Rows are numbered in the order they are handed out, so an insert appends;
--- the secret makes the number unguessable.
+-- random text id. Each process numbers its lists from blocks of the sequence, so inserts land
+-- at a few places instead of anywhere; the secret makes the number unguessable.
 DROP TABLE IF EXISTS opponent_handles;
 DO $$ BEGIN
   IF EXISTS (SELECT 1 FROM information_schema.columns
@@ -68,8 +68,9 @@ DO $$ BEGIN
     DROP TABLE opponent_lists;
   END IF;
 END $$;
+CREATE SEQUENCE IF NOT EXISTS opponent_list_blocks;
 CREATE TABLE IF NOT EXISTS opponent_lists (
-  id BIGSERIAL PRIMARY KEY,
+  id BIGINT PRIMARY KEY,
   secret TEXT NOT NULL,
   issued_at BIGINT NOT NULL, expires_at BIGINT NOT NULL,
   used INTEGER NOT NULL DEFAULT -1,
@@ -209,11 +210,14 @@ PostgresStorage::PostgresStorage(const std::string& conninfo, int poolSize,
   }
   l.Must(kSchemaUnlock);
   committer_ = std::thread([this] { CommitLoop(); });
+  listWriter_ = std::thread([this] { ListLoop(); });
   pool_ = std::make_unique<OpponentPool>([this](const auto& use) { WithPicks(use); });
 }
 
 PostgresStorage::~PostgresStorage() {
   pool_.reset();
+  lists_.Stop();
+  if (listWriter_.joinable()) listWriter_.join();
   queue_.Stop();
   if (committer_.joinable()) committer_.join();
   for (pg_conn* c : idle_) PQfinish(c);
@@ -436,23 +440,55 @@ void PostgresStorage::WithPicks(const std::function<void(PickSource&)>& use) {
   use(source);
 }
 
+int64_t PostgresStorage::NextListRow() {
+  std::lock_guard l(blockMutex_);
+  if (nextRow_ == rowEnd_) {
+    Lease lease(*this);
+    const int64_t block = lease.Must("SELECT nextval('opponent_list_blocks')").Int(0, 0);
+    nextRow_ = block * kListBlock;
+    rowEnd_ = nextRow_ + kListBlock;
+  }
+  return nextRow_++;
+}
+
+void PostgresStorage::IssueOpponentsAsync(const OpponentQuery& q, Drawn drawn, Done stored) {
+  HandOutList(
+      q, *pool_, [this] { return NextListRow(); }, drawn, std::move(stored),
+      [&](int64_t row, std::string entries, Done kept) {
+        lists_.Push({row, q.secret, q.now, q.expiresAt, q.are, std::move(entries), std::move(kept)});
+      });
+}
+
 std::vector<IssuedOpponent> PostgresStorage::IssueOpponents(const OpponentQuery& q) {
-  std::vector<PickedPlayer> picked = pool_->Pick(q.are, q.count, q.excludeUid);
-  std::vector<IssuedOpponent> out;
-  std::vector<ListEntry> entries;
-  FillList(q, "", std::move(picked), out, entries);
-  Lease l(*this);
-  const int64_t row =
-      l.Must("INSERT INTO opponent_lists (secret, issued_at, expires_at, are, entries)"
-             " VALUES ($1, $2, $3, $4, $5) RETURNING id",
-             Params().Add(q.secret).Add(q.now).Add(q.expiresAt).Add(int64_t{q.are})
-                 .Add(FormatEntries(entries)))
-          .Int(0, 0);
-  if (row >= kListRowLimit) throw StorageError("opponent list numbers used up");
-  // The handles carry the row number, known only now.
-  const std::string listId = ListIdFor(row, q.secret);
-  for (size_t i = 0; i < out.size(); ++i) out[i].handle = HandleFor(listId, i);
-  return out;
+  return AwaitIssued(q);
+}
+
+// Every list queued meanwhile in one statement, answered once it has committed.
+void PostgresStorage::ListLoop() {
+  std::deque<PendingList> batch;
+  while (lists_.Take(batch)) {
+    std::exception_ptr error;
+    try {
+      ArrayText rows, secrets, issued, expires, ares, entries;
+      for (const PendingList& p : batch) {
+        rows.Add(p.row);
+        secrets.Add(p.secret);
+        issued.Add(p.now);
+        expires.Add(p.expiresAt);
+        ares.Add(int64_t{p.are});
+        entries.Add(p.entries);
+      }
+      Lease l(*this);
+      l.Must("INSERT INTO opponent_lists (id, secret, issued_at, expires_at, are, entries)"
+             " SELECT * FROM unnest($1::bigint[], $2::text[], $3::bigint[], $4::bigint[],"
+             " $5::int[], $6::text[])",
+             Params().Add(rows.Done()).Add(secrets.Done()).Add(issued.Done())
+                 .Add(expires.Done()).Add(ares.Done()).Add(entries.Done()));
+    } catch (...) {
+      error = std::current_exception();
+    }
+    for (PendingList& p : batch) p.done(error);
+  }
 }
 
 namespace {

@@ -33,6 +33,7 @@ class PostgresStorage final : public Storage {
   void UpsertSummaryAsync(const PlayerSummary& s, int64_t now, Done done) override;
   std::optional<PlayerRecord> FindPlayer(std::string_view uid) override;
   std::vector<IssuedOpponent> IssueOpponents(const OpponentQuery& q) override;
+  void IssueOpponentsAsync(const OpponentQuery& q, Drawn drawn, Done stored) override;
   std::optional<PlayerRecord> FindByHandle(std::string_view handle, int64_t now) override;
   std::optional<HandleState> GetHandle(std::string_view handle) override;
   ApplyOutcome ApplyResult(std::string_view handle, bool opponentLost, int64_t now) override;
@@ -58,6 +59,25 @@ class PostgresStorage final : public Storage {
 
   BatchQueue<Post> queue_;
   std::thread committer_;
+
+  // New lists are written by one thread per process, every list queued meanwhile in one
+  // statement, each answered once committed; their rows come from blocks of a sequence.
+  struct PendingList {
+    int64_t row = 0;
+    std::string secret;
+    int64_t now = 0;
+    int64_t expiresAt = 0;
+    int32_t are = 0;
+    std::string entries;
+    Done done;
+  };
+  void ListLoop();
+  int64_t NextListRow();
+  static constexpr int64_t kListBlock = 1024;
+  BatchQueue<PendingList> lists_;
+  std::thread listWriter_;
+  std::mutex blockMutex_;
+  int64_t nextRow_ = 0, rowEnd_ = 0;  // this process's block of list rows
 
   void WithPicks(const std::function<void(PickSource&)>& use);
   std::unique_ptr<OpponentPool> pool_;  // draws of opponents; each process reads its own

@@ -650,37 +650,24 @@ void SqliteStorage::WithPicks(const std::function<void(PickSource&)>& use) {
 }
 
 void SqliteStorage::IssueOpponentsAsync(const OpponentQuery& q, Drawn drawn, Done stored) {
-  std::vector<PickedPlayer> picked;
-  const int64_t row = nextList_.fetch_add(1);
-  try {
-    if (row >= kListRowLimit) throw StorageError("opponent list numbers used up");
-    picked = pool_->Pick(q.are, q.count, q.excludeUid);
-  } catch (...) {
-    stored(std::current_exception());
-    return;
-  }
-  auto out = std::make_shared<std::vector<IssuedOpponent>>();
-  std::vector<ListEntry> entries;
-  FillList(q, ListIdFor(row, q.secret), std::move(picked), *out, entries);
-  drawn(*out);
-  // Handed out once stored, in the same commits as the summary posts.
-  Enqueue({[row, secret = q.secret, now = q.now, expires = q.expiresAt, are = q.are,
-            text = FormatEntries(entries)](Conn& w) {
-             Stmt& list = w[kInsertList];
-             Using<Stmt> u{list};
-             list.Bind(1, row).Bind(2, secret).Bind(3, now).Bind(4, expires).Bind(5, are);
-             list.Bind(6, text);
-             list.Step();
-           },
-           std::move(stored)});
+  HandOutList(
+      q, *pool_, [this] { return nextList_.fetch_add(1); }, drawn, std::move(stored),
+      [&](int64_t row, std::string entries, Done kept) {
+        // Handed out once stored, in the same commits as the summary posts.
+        Enqueue({[row, secret = q.secret, now = q.now, expires = q.expiresAt, are = q.are,
+                  text = std::move(entries)](Conn& w) {
+                   Stmt& list = w[kInsertList];
+                   Using<Stmt> u{list};
+                   list.Bind(1, row).Bind(2, secret).Bind(3, now).Bind(4, expires).Bind(5, are);
+                   list.Bind(6, text);
+                   list.Step();
+                 },
+                 std::move(kept)});
+      });
 }
 
 std::vector<IssuedOpponent> SqliteStorage::IssueOpponents(const OpponentQuery& q) {
-  std::vector<IssuedOpponent> out;
-  AwaitDone([&](Done stored) {
-    IssueOpponentsAsync(q, [&](const std::vector<IssuedOpponent>& drawn) { out = drawn; }, std::move(stored));
-  });
-  return out;
+  return AwaitIssued(q);
 }
 
 namespace {

@@ -56,6 +56,17 @@ class SqliteWritePath : public ::testing::Test {
     return failed;
   }
 
+  // A list of up to 20 at or below 6, handed out at time 1.
+  static OpponentQuery List() {
+    OpponentQuery q;
+    q.are = 6;
+    q.count = 20;
+    q.secret = RandomToken(kListSecretLength);
+    q.now = 1;
+    q.expiresAt = 100;
+    return q;
+  }
+
   static int64_t FileSize(const std::string& path) {
     struct stat st{};
     return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
@@ -96,13 +107,7 @@ TEST_F(SqliteWritePath, LogRestartsWhileOpponentsAreDrawn) {
   std::atomic<int> lists{0};
   std::thread drawer([&] {
     while (!stop) {
-      OpponentQuery q;
-      q.are = 6;
-      q.count = 20;
-      q.secret = RandomToken(kListSecretLength);
-      q.now = 1;
-      q.expiresAt = 100;
-      if (db.IssueOpponents(q).size() == 20) ++lists;
+      if (db.IssueOpponents(List()).size() == 20) ++lists;
     }
   });
   std::mt19937 rng(11);
@@ -136,13 +141,7 @@ TEST_F(SqliteWritePath, AnOlderFilesListsMakeWayAndListsAreHandedOutAgain) {
             SQLITE_OK);
   sqlite3_close(raw);
   SqliteStorage db(path_, 1);
-  OpponentQuery q;
-  q.are = 6;
-  q.count = 20;
-  q.secret = RandomToken(kListSecretLength);
-  q.now = 1;
-  q.expiresAt = 100;
-  const auto list = db.IssueOpponents(q);
+  const auto list = db.IssueOpponents(List());
   ASSERT_EQ(list.size(), 1u);
   const auto rec = db.FindByHandle(list[0].handle, 2);
   ASSERT_TRUE(rec);

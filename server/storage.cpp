@@ -42,6 +42,34 @@ void Storage::IssueOpponentsAsync(const OpponentQuery& q, Drawn drawn, Done stor
   stored(nullptr);
 }
 
+std::vector<IssuedOpponent> Storage::AwaitIssued(const OpponentQuery& q) {
+  std::vector<IssuedOpponent> out;
+  AwaitDone([&](Done stored) {
+    IssueOpponentsAsync(
+        q, [&](const std::vector<IssuedOpponent>& drawn) { out = drawn; }, std::move(stored));
+  });
+  return out;
+}
+
+void HandOutList(const OpponentQuery& q, OpponentPool& pool, const std::function<int64_t()>& nextRow,
+                 const Storage::Drawn& drawn, Storage::Done stored, const StoreList& store) {
+  std::vector<PickedPlayer> picked;
+  int64_t row = 0;
+  try {
+    row = nextRow();
+    if (row >= kListRowLimit) throw StorageError("opponent list numbers used up");
+    picked = pool.Pick(q.are, q.count, q.excludeUid);
+  } catch (...) {
+    stored(std::current_exception());
+    return;
+  }
+  std::vector<IssuedOpponent> out;
+  std::vector<ListEntry> entries;
+  FillList(q, ListIdFor(row, q.secret), std::move(picked), out, entries);
+  drawn(out);
+  store(row, FormatEntries(entries), std::move(stored));
+}
+
 std::string FormatEntries(const std::vector<ListEntry>& entries) {
   std::string out;
   for (const ListEntry& e : entries) {

@@ -125,6 +125,8 @@ class Storage {
   // Starts an operation that reports through a Done and waits for it, rethrowing its failure:
   // the blocking forms of the queued writes.
   static void AwaitDone(const std::function<void(Done)>& start);
+  // IssueOpponents as a wait for IssueOpponentsAsync, for storages that store lists later.
+  std::vector<IssuedOpponent> AwaitIssued(const OpponentQuery& q);
 };
 
 PlayerRecord GeneratedRecord(const ListEntry& e, int32_t are);
@@ -235,6 +237,12 @@ class OpponentPool {
 // q.minimum with generated opponents, in random order.
 void FillList(const OpponentQuery& q, const std::string& listId, std::vector<PickedPlayer> picked,
               std::vector<IssuedOpponent>& out, std::vector<ListEntry>& entries);
+// IssueOpponentsAsync for both databases: a list drawn from `pool` under the row `nextRow()`
+// gives, rendered through `drawn` at once, then handed to `store` with its entries as text and
+// `stored` to call once it is kept. A failure before that goes to `stored` alone.
+using StoreList = std::function<void(int64_t row, std::string entries, Storage::Done stored)>;
+void HandOutList(const OpponentQuery& q, OpponentPool& pool, const std::function<int64_t()>& nextRow,
+                 const Storage::Drawn& drawn, Storage::Done stored, const StoreList& store);
 // A random key for a new player: uniform over the non-negative 64-bit integers.
 int64_t NewRandomKey();
 
