@@ -165,9 +165,9 @@ struct SdlGame {
     engine = std::make_unique<Engine>(*backend, eo);
     InstallGame(*engine, settings);
     engine->Scenes().LoadSceneImmediately(kTitleScene);
-    engine->Step();
+    Step();
     Tap(Centre(*engine->Find("TitleCanvas/StartButton")));
-    for (int i = 0; i < 5 * kFps && !(CommonCanvas::s_CommonCanvas && MainPanel::isTapEnable); ++i) engine->Step();
+    for (int i = 0; i < 5 * kFps && !(CommonCanvas::s_CommonCanvas && MainPanel::isTapEnable); ++i) Step();
     CommonCanvas& canvas = *CommonCanvas::s_CommonCanvas;
     const int allies = std::min<int>(kAllies, static_cast<int>(canvas.friendMasterTable.All().size()));
     for (int i = 0; i < allies; ++i) {
@@ -182,12 +182,19 @@ struct SdlGame {
   }
   void Tap(Vec2 p) {
     backend->Push(InputEvent::Kind::PointerDown, p.x, p.y);
-    engine->Step();
+    Step();
     backend->Push(InputEvent::Kind::PointerUp, p.x, p.y);
-    engine->Step();
+    Step();
   }
   void Seconds(double s) {
-    for (int i = 0; i < static_cast<int>(s * kFps); ++i) engine->Step();
+    for (int i = 0; i < static_cast<int>(s * kFps); ++i) Step();
+  }
+  // A frame, then the spare time the game has before the next one at 48 frames a second (these
+  // frames take a few milliseconds): offscreen frames never wait, so the bench gives it.
+  static constexpr double kSpareSeconds = 0.010;
+  void Step() {
+    engine->Step();
+    sdl->idle(kSpareSeconds);
   }
   // One frame's wall time in milliseconds; its CPU time (of this thread) goes to `cpuMs`, which
   // other programs on a shared machine disturb less.
@@ -198,6 +205,7 @@ struct SdlGame {
     engine->Step();
     const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     cpuMs.push_back(ThreadCpuMs() - c0);
+    sdl->idle(kSpareSeconds);
     return wall;
   }
   static double ThreadCpuMs() {

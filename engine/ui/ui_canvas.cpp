@@ -189,11 +189,23 @@ void UiSystem::Render(DrawList& out) {
   ctx.out = &out;
   ctx.measurer = &engine_.GetBackend().textMeasurer();
   ctx.time = engine_.GameTime();
+  for (CanvasEntry& e : canvases_) {
+    if (e.prepared) continue;
+    PrepareNode(e.canvas->Object(), *ctx.measurer);
+    e.prepared = true;
+  }
   for (const CanvasEntry& e : canvases_) {
     UiCanvas& c = *e.canvas;
     if (!c.IsActiveAndEnabled()) continue;
     DrawNode(c.Object(), UiFrame::Canvas(), ctx, true);
   }
+}
+
+// Hidden objects too: a dialog is built hidden and its first showing is the frame to spare.
+void UiSystem::PrepareNode(const GameObject& obj, TextMeasurer& measurer) {
+  const NodeParts& parts = PartsOf(obj);
+  for (int i = 0; i < parts.count; ++i) parts.elements[i]->PrepareDrawing(measurer);
+  for (const GameObject* child : obj.Children()) PrepareNode(*child, measurer);
 }
 
 void UiSystem::DrawNode(GameObject& obj, const UiFrame& parent, UiDrawContext ctx, bool isCanvas) {

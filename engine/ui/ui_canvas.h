@@ -61,6 +61,7 @@ class UiSystem final : public RenderPass, public InputHandler {
   void RemoveCanvas(UiCanvas& c);
   void SortCanvases();
   void DrawNode(GameObject& obj, const UiFrame& parent, UiDrawContext ctx, bool isCanvas);
+  static void PrepareNode(const GameObject& obj, TextMeasurer& measurer);
   GameObject* HitNode(GameObject& obj, const UiFrame& parent, Vec2 p, const RectF& clip, bool isCanvas);
   static UiPointerHandler* AsHandler(Component* c);
   Component* HandlerFor(GameObject* hit) const;
@@ -74,6 +75,7 @@ class UiSystem final : public RenderPass, public InputHandler {
   struct CanvasEntry {
     UiCanvas* canvas;
     std::uint64_t seq;
+    bool prepared = false;  // its elements told the backend what they draw
   };
   std::vector<CanvasEntry> canvases_;
   std::uint64_t canvasSeq_ = 0;

@@ -29,6 +29,9 @@ class UiElement : public Component {
   virtual void Draw(const UiDrawContext& /*ctx*/, const UiFrame& /*frame*/) {}
   // After the children (closing a clip).
   virtual void DrawAfterChildren(const UiDrawContext& /*ctx*/, const UiFrame& /*frame*/) {}
+  // Tells the backend what this element will draw, once, when its canvas first draws (shown or
+  // not yet): text sizes, so their glyphs can be made in spare time before a dialog opens.
+  virtual void PrepareDrawing(TextMeasurer& /*measurer*/) const {}
   // A pointer over this box hits this object and nothing beneath it. Hit testing passes over
   // subtrees where no element blocked when last looked at (enabled or not, active or not): an
   // element whose answer turns true later calls PointerCatchingChanged().

@@ -452,6 +452,25 @@ TEST(UiDraw, TreeOrderIsBackToFrontAndTextRevisionMovesOnlyOnChange) {
   EXPECT_NE(f.Frame().commands[1].revision, rev2);
 }
 
+// A dialog built hidden tells the backend its text sizes when its canvas first draws, so glyphs
+// can be made before the dialog's first frame; once per canvas, not every frame.
+TEST(UiDraw, HiddenLabelsTellTheirSizesOnceWhenTheirCanvasFirstDraws) {
+  UiFixture f;
+  GameObject& dialog = f.Box("Dialog", f.canvas, 0, 0, 200, 200);
+  GameObject& title = f.Box("Title", dialog, 0, 0, 200, 40);
+  title.AddComponent<UiText>("", 24).SetOutline({0, 0, 0, 255});
+  f.Box("Body", dialog, 0, 50, 200, 100).AddComponent<UiText>("", 15);
+  dialog.SetActive(false);
+  auto& prepared = f.h.backend().Text().prepared;
+  prepared.clear();
+  f.h.RunFrames(3);
+  ASSERT_EQ(prepared.size(), 2u);
+  EXPECT_EQ(prepared[0].fontSize, 24);
+  EXPECT_TRUE(prepared[0].outlined);
+  EXPECT_EQ(prepared[1].fontSize, 15);
+  EXPECT_FALSE(prepared[1].outlined);
+}
+
 // While a pop-in tweens a dialog, its labels ask for the rendering they settle at (size and box at
 // the scale the tween lands on, a layout scale below it included), so nothing is rasterised per frame.
 TEST(UiDraw, TextInAScaleTweenCarriesItsSettledSizeAndKeepsItsRevision) {

@@ -65,6 +65,7 @@ class UiText : public UiElement {
   std::uint32_t Revision() const { return revision_; }
 
   void Draw(const UiDrawContext& ctx, const UiFrame& frame) override;
+  void PrepareDrawing(TextMeasurer& measurer) const override { measurer.prepareText(fontSize_, outline_.a != 0, {}); }
   bool BlocksPointer() const override { return raycastTarget_; }
   bool DrawsWithinBox() const override { return true; }
   bool RaycastTarget() const { return raycastTarget_; }

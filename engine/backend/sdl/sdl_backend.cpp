@@ -328,11 +328,16 @@ SdlBackend::Scaled* SdlBackend::scaledSprite(const Image& img, const ScaledKey& 
     it->second.lastUsed = frames_;
     return &it->second;
   }
-  // A sprite whose size changes every frame (a zoom) would make a copy per frame: past a few new
-  // copies in one frame, draw the slow way instead.
-  constexpr int kMaxNewPerFrame = 24;
   if (scaledThisFrame_ >= kMaxNewPerFrame || k.dw > 2048 || k.dh > 2048) return nullptr;
   ++scaledThisFrame_;
+  madeThisFrame_[madeCount_++] = k;
+  // Copied last frame at another size: in a zoom, most likely larger again next frame.
+  bool zooming = false;
+  for (int i = 0; i < madeLastCount_ && !zooming; ++i) {
+    const ScaledKey& o = madeLastFrame_[i];
+    zooming = o.image == k.image && o.sx == k.sx && o.sy == k.sy && o.sw == k.sw && o.sh == k.sh &&
+              (o.dw != k.dw || o.dh != k.dh);
+  }
   const SDL_Surface* in = img.pixels;
   // A spare last drawn the same way (blending included) saves SDL re-planning its blits: guess
   // from the source whether the copy will be opaque.
@@ -344,7 +349,7 @@ SdlBackend::Scaled* SdlBackend::scaledSprite(const Image& img, const ScaledKey& 
     for (int x = x0; x < x1; ++x) sourceAlpha &= row[x];
   }
   const bool looksOpaque = (sourceAlpha & 0xFF000000u) == 0xFF000000u;
-  TexturePool::Texture slab = slabs_.take(k.dw, k.dh, drawTag(k.modulation, looksOpaque));
+  TexturePool::Texture slab = slabs_.take(k.dw, k.dh, drawTag(k.modulation, looksOpaque), zooming);
   if (!slab.texture) return nullptr;
   void* pixels = nullptr;
   int pitch = 0;
@@ -507,6 +512,14 @@ void SdlBackend::present(const DrawList& frame) {
     SDL_RenderPresent(renderer_);
   }
   text_.endFrame();
+  // A copy made last frame and not drawn in this one was a size in passing (a sprite in a scale
+  // tween): its slab goes back at once, so the next sizes reuse slabs instead of making textures.
+  for (int i = 0; i < madeLastCount_; ++i)
+    if (auto it = scaled_.find(madeLastFrame_[i]); it != scaled_.end() && it->second.lastUsed < frames_)
+      retireScaled(it);
+  std::swap(madeLastFrame_, madeThisFrame_);
+  madeLastCount_ = madeCount_;
+  madeCount_ = 0;
   preloadImage();
   ++frames_;
   scaledThisFrame_ = 0;
@@ -558,6 +571,12 @@ double SdlBackend::realtimeSinceStartup() const {
   return static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) / counterFreq_;
 }
 
+void SdlBackend::idle(double seconds) {
+  const Uint64 until = SDL_GetPerformanceCounter() + static_cast<Uint64>(seconds * static_cast<double>(counterFreq_));
+  while (SDL_GetPerformanceCounter() < until && text_.warmGlyph()) {
+  }
+}
+
 double SdlBackend::waitNextFrame(int targetFps) {
   double period = 1.0 / std::max(1, targetFps);
   if (options_.offscreen && !options_.realtime) {
@@ -566,6 +585,11 @@ double SdlBackend::waitNextFrame(int targetFps) {
   }
   double due = lastFrame_ + period;
   double now = realtimeSinceStartup();
+  // Spare time first, keeping a margin so the frame is not late.
+  if (due - now > kIdleMargin) {
+    idle(due - now - kIdleMargin);
+    now = realtimeSinceStartup();
+  }
   if (due - now > 0.002) SDL_Delay(static_cast<Uint32>((due - now - 0.001) * 1000));
   while ((now = realtimeSinceStartup()) < due) SDL_Delay(0);
   double dt = now - lastFrame_;

@@ -2,6 +2,7 @@
 // The desktop backend: a resizable portrait window showing the 450 x 800 canvas letter-boxed,
 // drawn through SDL_Renderer (into a frame texture on GPUs, so the last frame stays capturable),
 // with the mouse as the single touch, SDL_ttf text and SDL_mixer sound.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -78,7 +79,12 @@ class SdlBackend : public Backend {
   void setImageSource(const ImageSource* images) override;
   void present(const DrawList& frame) override;
   double realtimeSinceStartup() const override;
+  // Sleeps until the next frame is due; spare time before that goes to idle().
   double waitNextFrame(int targetFps) override;
+  // Work that can wait for a frame's spare time (glyphs rendered ahead of use), for at most about
+  // `seconds` of the real clock. An offscreen run on the simulated clock has no spare time: its
+  // frames never wait, so only a caller that models one (a benchmark) calls this.
+  void idle(double seconds);
   AudioDevice& audio() override { return *audio_; }
   PlatformServices& services() override { return services_; }
   TextMeasurer& textMeasurer() override { return text_; }
@@ -104,6 +110,7 @@ class SdlBackend : public Backend {
   void setWindowSize(int w, int h);  // as if the user resized the window
 
  private:
+  static constexpr double kIdleMargin = 0.003;
   struct Image {
     SDL_Texture* texture = nullptr;
     SDL_Surface* pixels = nullptr;  // software renderer only: the source of pre-scaled copies
@@ -134,6 +141,12 @@ class SdlBackend : public Backend {
   using ScaledMap = std::unordered_map<ScaledKey, Scaled, ScaledHash>;
   Scaled* scaledSprite(const Image& img, const ScaledKey& key);
   static std::uint8_t drawTag(std::uint8_t modulation, bool opaque);
+  // A sprite whose size changes every frame (a zoom) makes a copy per frame: past a few new copies
+  // in one frame, the rest are drawn the slow way.
+  static constexpr int kMaxNewPerFrame = 24;
+  // The copies made this frame and the last.
+  std::array<ScaledKey, kMaxNewPerFrame> madeThisFrame_{}, madeLastFrame_{};
+  int madeCount_ = 0, madeLastCount_ = 0;
   void retireScaled(ScaledMap::iterator it);
   void releaseImages();
   bool ensureTarget();

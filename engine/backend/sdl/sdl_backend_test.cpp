@@ -427,7 +427,7 @@ TEST_F(Offscreen, AScaleTweenThroughManySizesKeepsFewFontsOpenAndStillDraws) {
     frame.commands[0].revision++;
     show();
   }
-  EXPECT_LE(backend->text().openFontSizes(), 12u);
+  EXPECT_LE(backend->text().openFontSizes(), SdlText::kMaxFontSizes);
   EXPECT_GT(ink({0, 0, 400, 200}).count, 0) << "the last size drew after older ones were closed";
 }
 
@@ -464,6 +464,7 @@ TEST_F(Offscreen, TweeningSpritesReuseTexturesAndDrawNothingPastTheirBox) {
   tween();
   const std::uint64_t made = backend->slabsMade();
   EXPECT_GT(made, 0u);
+  EXPECT_LE(made, 8u) << "each size in passing handed its texture on to the larger ones after it";
   idle();
   EXPECT_EQ(backend->scaledCount(), 0u);
   tween();
@@ -526,6 +527,28 @@ class TwoTextDrawers : public Offscreen {
 
 // Stamps are SDL_ttf's own coverage of each character, OR-ed in where SDL_ttf puts them, so the
 // result must be the same to the last bit: no tolerance.
+TEST_F(TwoTextDrawers, GlyphsMadeAheadDrawTheSamePixelsAsOnFirstUse) {
+  stamped.prepareText(24, true, {});
+  stamped.prepareText(15, false, {});
+  stamped.prepareText(24, false, {});  // already covered by the outlined size
+  int glyphs = 0;
+  while (stamped.warmGlyph()) ++glyphs;
+  EXPECT_TRUE(stamped.warmingDone());
+  EXPECT_EQ(glyphs, 3 * 94) << "every printable character but the space, plain and outlined at 24, plain at 15";
+  for (const char* text : {"Rogue Goblin Captain", "Clear the meadow first!", "12.3 K HP", "ボス 12"}) {
+    for (float size : {24.0f, 15.0f}) {
+      DrawCommand cmd = label(text, {30, 300, 390, 120}, TextAlign::Center, kWhite, size == 24 ? kBlack : Color{});
+      cmd.fontSize = size;
+      EXPECT_EQ(differing(drawn(stamped, cmd), drawn(direct, cmd)), 0) << text << " at " << size;
+    }
+  }
+  // A size only met while drawing is not made ahead.
+  DrawCommand fresh = label("Toadstool Queen", {30, 300, 390, 120});
+  fresh.fontSize = 31;
+  drawn(stamped, fresh);
+  EXPECT_FALSE(stamped.warmGlyph());
+}
+
 TEST_F(TwoTextDrawers, TextsFromStampsMatchSdlTtfPixelForPixel) {
   ASSERT_TRUE(backend->text().isOpen());
   const Color kFaded{255, 240, 80, 100};
@@ -535,7 +558,8 @@ TEST_F(TwoTextDrawers, TextsFromStampsMatchSdlTtfPixelForPixel) {
   };
   const Case cases[] = {
       {"0123456789", true}, {"12.3 K HP", true}, {"+4.64 K", true}, {"1,234,567", true}, {"-7", true},
-      {"99%", true},        {" 42", true},       {"3  ", true},     {"HP", true},        {"x10", true},
+      {"99%", true},        {" 42", true},       {"3  ", true},     {"x10", true},
+      {"HP", false},        // no digit: a label drawn once, not a changing number
       {"Ta 12", false},     // kerned pair
       {"12\n34", false},    // two lines
       {"12 ゴールド", false},  // not ASCII
@@ -691,16 +715,16 @@ TEST_F(TwoTextDrawers, APreparedSizeShowsItsFirstNumberStampedWithoutChecksOfIts
 
 TEST_F(TwoTextDrawers, AFontResizedFromAnotherSizeDrawsWhatAFreshOneDraws) {
   // Fill every open size, then ask for one more: the one unused longest is resized to it.
-  for (int i = 0; i < 12; ++i) {
+  for (std::size_t i = 0; i < SdlText::kMaxFontSizes; ++i) {
     DrawCommand filler = label("Lv 1", {30, 300, 390, 120});
     filler.fontSize = static_cast<float>(10 + i);
     drawn(stamped, filler);
   }
-  ASSERT_EQ(stamped.openFontSizes(), 12u);
+  ASSERT_EQ(stamped.openFontSizes(), SdlText::kMaxFontSizes);
   DrawCommand cjk = label("Boss 12,345 ゴールド", {30, 300, 390, 120}, TextAlign::Left, kWhite, kBlack);
   cjk.fontSize = 40;
   EXPECT_EQ(differing(drawn(stamped, cjk), drawn(direct, cjk)), 0);
-  EXPECT_EQ(stamped.openFontSizes(), 12u);
+  EXPECT_EQ(stamped.openFontSizes(), SdlText::kMaxFontSizes);
   // Its stamps are made afresh at the new size.
   const std::uint64_t before = stamped.stampedCount();
   for (int i = 0; i < 10; ++i) {

@@ -59,6 +59,8 @@ void SdlText::close() {
     if (f.outlined) TTF_CloseFont(f.outlined);
   }
   fonts_.clear();
+  for (Prepared& p : prepared_) p.restartGlyphs();
+  warmAt_ = 0;
   if (fontData_) munmap(fontData_, fontBytes_);
   fontData_ = nullptr;
   fontBytes_ = 0;
@@ -198,6 +200,7 @@ SdlText::Fonts* SdlText::fontsFor(int px) {
         if (f.plainStamps) f.plainStamps->reset();
         if (f.outlinedStamps) f.outlinedStamps->reset();
         node.key() = px;
+        rewarm(px);
         return &fonts_.insert(std::move(node)).position->second;
       }
       if (f.plain) TTF_CloseFont(f.plain);
@@ -209,7 +212,50 @@ SdlText::Fonts* SdlText::fontsFor(int px) {
   if (!f.plain) return nullptr;
   f.outlinePx = outlineFor(px);
   f.lastUsed = f.since = frame_;
+  rewarm(px);
   return &fonts_.emplace(px, std::move(f)).first->second;
+}
+
+// A font opened (or resized) afresh has none of the glyphs an earlier one at that size kept.
+void SdlText::rewarm(int px) {
+  for (std::size_t i = 0; i < prepared_.size(); ++i) {
+    Prepared& p = prepared_[i];
+    if (p.fontSize <= 0 || pixelSize(p.fontSize) != px || (p.next == kStampFirst && !p.outlinedPass)) continue;
+    p.restartGlyphs();
+    warmAt_ = std::min(warmAt_, i);
+  }
+}
+
+// FreeType renders (and for outlines strokes) a glyph the first time SDL_ttf meets it at a size,
+// and keeps it: a dialog whose six labels all met new letters took 5 ms in its first frame.
+bool SdlText::warmGlyph() {
+  const SDL_Color white{255, 255, 255, 255};
+  constexpr int kEnd = kStampFirst + kStampCount;
+  while (warmAt_ < prepared_.size()) {
+    Prepared& p = prepared_[warmAt_];
+    if (p.next >= kEnd && p.outlined && !p.outlinedPass) {
+      p.outlinedPass = true;
+      p.next = kStampFirst;
+    }
+    const int px = p.fontSize > 0 ? pixelSize(p.fontSize) : 0;
+    // Only into free places: each size holds fonts of a few megabytes, and resizing an open font
+    // to warm another would throw its glyphs away.
+    if (p.next >= kEnd || px == 0 || (!fonts_.contains(px) && fonts_.size() >= kMaxFontSizes)) {
+      ++warmAt_;
+      continue;
+    }
+    Fonts* f = fontsFor(px);
+    TTF_Font* font = !f ? nullptr : p.outlinedPass ? outlinedFor(*f, px) : f->plain;
+    if (!font) {
+      ++warmAt_;
+      continue;
+    }
+    const char glyph[2] = {static_cast<char>(p.next++), 0};
+    if (glyph[0] == ' ') continue;  // no ink to keep
+    if (SDL_Surface* g = TTF_RenderUTF8_Blended(font, glyph, white)) SDL_FreeSurface(g);
+    return true;
+  }
+  return false;
 }
 
 TTF_Font* SdlText::outlinedFor(Fonts& f, int px) {
@@ -244,16 +290,24 @@ void SdlText::setPixelScale(float scale) {
   scale_ = scale;
   // The prepared sizes are other pixel sizes now.
   for (auto& [px, f] : fonts_) f.kept = false;
+  for (Prepared& p : prepared_) p.restartGlyphs();
+  warmAt_ = 0;
 }
 
 void SdlText::prepareText(float fontSize, bool outlined, std::string_view sample) {
   bool known = false;
-  for (Prepared& p : prepared_)
-    if (p.fontSize == fontSize) {
-      p.outlined = p.outlined || outlined;
-      known = true;
+  for (std::size_t i = 0; i < prepared_.size(); ++i) {
+    Prepared& p = prepared_[i];
+    if (p.fontSize != fontSize) continue;
+    known = true;
+    p.keep = p.keep || !sample.empty();
+    if (outlined && !p.outlined) {
+      p.outlined = true;
+      p.restartGlyphs();
+      warmAt_ = std::min(warmAt_, i);
     }
-  if (!known) prepared_.push_back({fontSize, outlined});
+  }
+  if (!known) prepared_.push_back({fontSize, outlined, !sample.empty()});
   // Each sample once; its characters and pairs go to every size.
   if (warmText_.empty()) {
     static constexpr std::string_view kDigits = "0123456789. ";
@@ -269,7 +323,7 @@ void SdlText::warmStamps(TTF_Font* font, Stamps& stamps, int& budget) {
   while (stamps.warmed + 1 < warmText_.size() && budget > 0) {
     const char a = warmText_[stamps.warmed], b = warmText_[stamps.warmed + 1];
     ++stamps.warmed;
-    if (!stampable(std::string_view(&a, 1)) || !stampable(std::string_view(&b, 1))) continue;
+    if (!stampableChar(a) || !stampableChar(b)) continue;
     std::uint8_t& state = stamps.pairs[static_cast<std::size_t>(a - kStampFirst) * kStampCount +
                                        static_cast<std::size_t>(b - kStampFirst)];
     if (state != 0) continue;
@@ -295,7 +349,7 @@ void SdlText::warmPairs() {
   };
   for (const Prepared& p : prepared_) {
     if (budget == 0) return;
-    if (p.fontSize <= 0) continue;
+    if (p.fontSize <= 0 || !p.keep) continue;
     const int px = pixelSize(p.fontSize);
     // Opening a font costs about as much as the frame's checks: one a frame.
     const auto open = fonts_.find(px);
@@ -320,11 +374,16 @@ void SdlText::warmPairs() {
   }
 }
 
+// Numbers only: a label of words is drawn once, and its letter pairs' first checks cost more
+// than SDL_ttf drawing it (a dialog's first frame met a dozen new pairs per label).
 bool SdlText::stampable(std::string_view run) {
   if (run.empty() || run.size() > kMaxStampedBytes) return false;
-  for (char c : run)
-    if (c < kStampFirst || c >= kStampFirst + kStampCount) return false;
-  return true;
+  bool digit = false;
+  for (char c : run) {
+    if (!stampableChar(c)) return false;
+    digit = digit || (c >= '0' && c <= '9');
+  }
+  return digit;
 }
 
 // One character rendered alone by SDL_ttf. Its surface is the glyph's coverage with the line's

@@ -51,8 +51,15 @@ class SdlText : public TextMeasurer {
 
   RectF measure(std::string_view text, float fontSize, float wrapWidth) override;
   // Opens the size (kept open from then on) and stamps the sample's characters and pairs at it,
-  // and at every size stamped, a few a frame (endFrame).
+  // and at every size stamped, a few a frame (endFrame). Without a sample the size is only made
+  // ready in spare time (warmGlyph), while there is room for its font.
   void prepareText(float fontSize, bool outlined, std::string_view sample) override;
+  // Renders one printable ASCII glyph of a prepared size that SDL_ttf has not rendered yet, so that
+  // later texts at that size only compose kept glyphs. False when none is left. For spare time
+  // between frames: a glyph costs up to a few hundred microseconds. Only prepared sizes: sizes
+  // met while drawing include passing ones (fitted labels), and warming those would never end.
+  bool warmGlyph();
+  bool warmingDone() const { return warmAt_ >= prepared_.size(); }
 
   // Draws a Text command; `box` maps canvas units to render-target pixels.
   void draw(const DrawCommand& cmd, const Letterbox& box);
@@ -71,8 +78,14 @@ class SdlText : public TextMeasurer {
   std::size_t cachedCount() const { return keyed_.size() + anonymous_.size(); }
   std::size_t openFontSizes() const { return fonts_.size(); }
 
+  // Fonts stay open for this many pixel sizes (about the sizes one session of play shows, so its
+  // dialogs' sizes can be made ready ahead); past it the size unused the longest is resized to the
+  // new one, unless every one was used this frame or is kept. Each size holds one or two fonts of
+  // about 2.4 MB (FreeType and HarfBuzz tables of the CJK face): 20 sizes cost ~50 MB over 12.
+  static constexpr std::size_t kMaxFontSizes = 20;
+
  private:
-  // Short single-line texts of printable ASCII (numbers, their suffixes, "HP") are put together
+  // Short single-line numbers in printable ASCII (with their suffixes: "12.3 K HP") are put together
   // from stamps: each character's coverage as SDL_ttf draws it alone, OR-ed in at the pen
   // positions the way SDL_ttf composes a line. Only where SDL_ttf puts nothing between two
   // characters (kerning, ligatures): every pair is checked once per size against SDL_ttf's own
@@ -109,9 +122,6 @@ class SdlText : public TextMeasurer {
   // A size asked for only a few frames (a scale tween) draws through SDL_ttf: making its stamps
   // costs more than rendering the text once.
   static constexpr std::uint64_t kStampAfterFrames = 8;
-  // Fonts stay open for this many pixel sizes (a dialog's scale tween asks for many); past it the
-  // size unused the longest is resized to the new one, unless every one was used this frame.
-  static constexpr std::size_t kMaxFontSizes = 12;
   struct Entry {
     TexturePool::Texture tex;  // null when the text has no ink (spaces only); its top-left is drawn
     bool laidOut = false;
@@ -141,6 +151,7 @@ class SdlText : public TextMeasurer {
   int pixelSize(float fontSize) const;
   float widthPx(Fonts& f, std::string_view run);
   static bool stampable(std::string_view run);
+  static bool stampableChar(char c) { return c >= kStampFirst && c < kStampFirst + kStampCount; }
   const Stamp* stampFor(_TTF_Font* font, Stamps& stamps, char c);
   bool lineBox(_TTF_Font* font, Stamps& stamps, std::string_view run, LineBox& box);
   bool pairsMatch(_TTF_Font* font, Stamps& stamps, std::string_view run);
@@ -186,8 +197,18 @@ class SdlText : public TextMeasurer {
   struct Prepared {
     float fontSize;
     bool outlined;
+    bool keep = false;  // given a sample: opened, kept open, its pairs checked (warmPairs)
+    // How far its printable ASCII glyphs were rendered ahead (warmGlyph): plain, then outlined.
+    int next = kStampFirst;
+    bool outlinedPass = false;
+    void restartGlyphs() {
+      next = kStampFirst;
+      outlinedPass = false;
+    }
   };
   std::vector<Prepared> prepared_;
+  std::size_t warmAt_ = 0;  // prepared_ before it is all rendered ahead
+  void rewarm(int px);
   // Every pair of digits, '.' and ' ', then the prepared samples; a NUL between parts makes no pair.
   std::string warmText_;
   // The software renderer blends alpha-modulated textures slowly, so there the fade is baked into

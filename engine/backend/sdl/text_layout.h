@@ -24,8 +24,8 @@ bool breaksAnywhere(char32_t cp);
 // Closing punctuation that must not start a line.
 bool noBreakBefore(char32_t cp);
 
-// `measure(std::string_view) -> float` gives the width of a run. wrapWidth <= 0 breaks only at
-// newlines. `out` is cleared first; an empty text gives one empty line.
+// `measure(std::string_view) -> float` gives the width of a run; a run is never narrower than
+// one it starts with. wrapWidth <= 0 breaks only at newlines. `out` is cleared first; an empty text gives one empty line.
 template <class Measure>
 void layoutLines(std::string_view text, float wrapWidth, Measure&& measure, std::vector<TextLine>& out);
 
@@ -56,31 +56,40 @@ void layoutLines(std::string_view text, float wrapWidth, Measure&& measure, std:
       emit(start, paraEnd);
     } else {
       while (start < paraEnd) {
-        std::size_t soft = std::string_view::npos;  // last fitting end at a break opportunity
-        std::size_t hard = std::string_view::npos;  // last fitting end at any character
-        std::size_t pos = start;
-        bool allFit = true;
+        // Does the line from `start` to the character end `next` fit? Widths grow with the run, so
+        // the last end that fits is found by halving: measuring every end costs a shaping of
+        // each longer prefix, which made a long wrapped text's layout quadratic.
+        auto fits = [&](std::size_t next) {
+          const std::size_t e = detail::trimSpacesBack(text, start, next);
+          return e <= start || measure(text.substr(start, e - start)) <= wrapWidth;
+        };
+        if (fits(paraEnd)) {
+          emit(start, paraEnd);
+          break;
+        }
+        std::size_t lo = start, hi = paraEnd;  // lo: fits (or the start), hi: does not
+        while (true) {
+          std::size_t mid = lo;
+          const std::size_t half = lo + (hi - lo) / 2;
+          do mid = nextCodePoint(text, mid, nullptr);
+          while (mid < half);
+          if (mid >= hi) break;
+          (fits(mid) ? lo : hi) = mid;
+        }
+        const std::size_t hard = lo > start ? lo : std::string_view::npos;  // last fitting end
+        // The last fitting end at a break opportunity.
+        std::size_t soft = std::string_view::npos;
         char32_t cp = 0;
-        nextCodePoint(text, pos, &cp);
-        while (pos < paraEnd) {
+        nextCodePoint(text, start, &cp);
+        for (std::size_t pos = start; hard != std::string_view::npos && pos < hard;) {
           char32_t nextCp = 0;
-          std::size_t next = nextCodePoint(text, pos, nullptr);
+          const std::size_t next = nextCodePoint(text, pos, nullptr);
           if (next < paraEnd) nextCodePoint(text, next, &nextCp);
-          std::size_t e = detail::trimSpacesBack(text, start, next);
-          if (e > start && measure(text.substr(start, e - start)) > wrapWidth) {
-            allFit = false;
-            break;
-          }
-          hard = next;
-          bool opportunity = next >= paraEnd || nextCp == ' ' || cp == ' ' ||
-                             ((breaksAnywhere(cp) || breaksAnywhere(nextCp)) && !noBreakBefore(nextCp));
+          const bool opportunity = next >= paraEnd || nextCp == ' ' || cp == ' ' ||
+                                   ((breaksAnywhere(cp) || breaksAnywhere(nextCp)) && !noBreakBefore(nextCp));
           if (opportunity) soft = next;
           pos = next;
           cp = nextCp;
-        }
-        if (allFit) {
-          emit(start, paraEnd);
-          break;
         }
         std::size_t end = soft != std::string_view::npos ? soft
                           : hard != std::string_view::npos ? hard

@@ -58,6 +58,37 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"KoreanWordWiderThanTheLineStillSplits", "안녕하세요", 30, {"안녕하", "세요"}}),
     [](const testing::TestParamInfo<WrapCase>& i) { return std::string(i.param.name); });
 
+// Proportional widths: the break must land on the exact last character that fits.
+float proportional(std::string_view run) {
+  float w = 0;
+  for (char c : run) w += c == 'i' ? 3 : c == 'W' ? 17 : c == ' ' ? 4 : 9;
+  return w;
+}
+
+TEST(TextLayout, ProportionalWidthsBreakAtTheLastFittingCharacter) {
+  std::vector<TextLine> out;
+  // "iiiiiiiiiiW" is 47 wide; one more 'i' would be 50.
+  layoutLines("iiiiiiiiiiWiiii", 47, proportional, out);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].end, 11u);
+  EXPECT_EQ(out[0].width, 47);
+  // At a space the line keeps whole words: "Wi ii" stops before "Wii".
+  layoutLines("Wi iii Wii", 40, proportional, out);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(std::string_view("Wi iii Wii").substr(out[0].begin, out[0].end - out[0].begin), "Wi iii");
+}
+
+TEST(TextLayout, LongTextIsMeasuredAFewTimesPerLine) {
+  // Measuring every prefix made a paragraph's layout quadratic in its length.
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "word ";
+  int calls = 0;
+  std::vector<TextLine> out;
+  layoutLines(text, 200, [&](std::string_view run) { ++calls; return tenPerChar(run); }, out);
+  ASSERT_EQ(out.size(), 10u);
+  EXPECT_LE(calls, 10 * 12);
+}
+
 TEST(TextLayout, LineWidthsAreMeasuredWithoutTrailingSpaces) {
   std::vector<TextLine> out;
   layoutLines("ab cd  ", 25, tenPerChar, out);

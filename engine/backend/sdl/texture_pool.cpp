@@ -15,7 +15,7 @@ void TexturePool::clear() {
   sparePixels_ = 0;
 }
 
-TexturePool::Texture TexturePool::take(int w, int h, std::uint8_t tag) {
+TexturePool::Texture TexturePool::take(int w, int h, std::uint8_t tag, bool growing) {
   const long most = 4L * roundedSide(w) * roundedSide(h);
   std::size_t best = spares_.size();
   long bestScore = 0;
@@ -37,8 +37,8 @@ TexturePool::Texture TexturePool::take(int w, int h, std::uint8_t tag) {
   }
   Texture t;
   if (!renderer_ || w <= 0 || h <= 0) return t;
-  t.w = roundedSide(w);
-  t.h = roundedSide(h);
+  t.w = roundedSide(growing ? w + w / 2 : w);
+  t.h = roundedSide(growing ? h + h / 2 : h);
   t.tag = tag;
   t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, t.w, t.h);
   if (t.texture) ++made_;

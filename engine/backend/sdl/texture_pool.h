@@ -31,8 +31,10 @@ class TexturePool {
   // Destroys the spares (textures handed out stay their users' to give back or destroy).
   void setRenderer(SDL_Renderer* renderer);
   // A spare at least w x h and not much larger (the same tag first), else a new one whose sides
-  // are rounded up so that later sizes fit too. Null texture when SDL cannot make one.
-  Texture take(int w, int h, std::uint8_t tag);
+  // are rounded up so that later sizes fit too; `growing` (a picture larger every frame, as in a
+  // zoom) leaves half as much again, so that the next frames' sizes fit in it once it is handed
+  // back. Null texture when SDL cannot make one.
+  Texture take(int w, int h, std::uint8_t tag, bool growing = false);
   void give(const Texture& t);
   void clear();
 
