@@ -130,8 +130,12 @@ TEST_F(OpponentPoolTest, DrawsReadNoRowsWhileTheSampleIsFreshAndKeepTheDrawsRule
         EXPECT_LE(t, std::max(c.are, int32_t{1})) << c.what << ": nearest above first";
       }
       // Everyone at or below who may be drawn is, before anyone above.
-      if (c.are == 0) EXPECT_EQ(below, 9) << c.what;
-      if (c.are < 0) EXPECT_EQ(below, 0) << c.what;
+      if (c.are == 0) {
+        EXPECT_EQ(below, 9) << c.what;
+      }
+      if (c.are < 0) {
+        EXPECT_EQ(below, 0) << c.what;
+      }
     }
   }
   EXPECT_EQ(db_.rowsRead, afterFirst);  // 150 lists, not one row read
