@@ -197,13 +197,18 @@ struct SdlGame {
     sdl->idle(kSpareSeconds);
   }
   // One frame's wall time in milliseconds; its CPU time (of this thread) goes to `cpuMs`, which
-  // other programs on a shared machine disturb less.
+  // other programs on a shared machine disturb less, and its allocations (all, and SDL's) to
+  // `stepAllocs`, `stepSdlAllocs`. Then the frame's spare time, outside all three.
   std::vector<double> cpuMs;
+  long stepAllocs = 0, stepSdlAllocs = 0;
   double TimedStep() {
     const double c0 = ThreadCpuMs();
+    const long a0 = Allocations(), s0 = t_sdlAllocs;
     const auto t0 = std::chrono::steady_clock::now();
     engine->Step();
     const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    stepAllocs = Allocations() - a0;
+    stepSdlAllocs = t_sdlAllocs - s0;
     cpuMs.push_back(ThreadCpuMs() - c0);
     sdl->idle(kSpareSeconds);
     return wall;
@@ -237,9 +242,8 @@ void BM_SdlBattle(benchmark::State& state) {
         game.backend->Push(InputEvent::Kind::PointerUp, game.tap.x, game.tap.y);
       }
       bench::TraceAllocations(f >= kWarmUp);
-      const long a0 = Allocations(), s0 = t_sdlAllocs;
       const double t = game.TimedStep();
-      const long a = Allocations() - a0, s = t_sdlAllocs - s0;
+      const long a = game.stepAllocs, s = game.stepSdlAllocs;
       if (f < kWarmUp) game.cpuMs.clear();
       bench::TraceAllocations(false);
       if (f >= kWarmUp) {

@@ -92,9 +92,9 @@ class TextMeasurer {
   virtual RectF measure(std::string_view text, float fontSize, float wrapWidth) = 0;
   // Texts at `fontSize` (outlined or not) will show what `sample` holds: its characters, each next
   // to the ones beside it there (and short texts at every other size shown will too). Lets a
-  // backend get fonts and glyphs ready a little each frame, so a first showing costs no more than
-  // a later one. An empty sample: labels of any text at that size (a dialog built hidden), made
-  // ready as room allows. A hint: drawing is the same without it.
+  // backend get fonts and glyphs ready in spare time between frames, so a first showing costs no
+  // more than a later one. An empty sample: labels of any text at that size (a dialog built
+  // hidden), made ready as room allows. A hint: drawing is the same without it.
   virtual void prepareText(float fontSize, bool outlined, std::string_view sample) {
     (void)fontSize, (void)outlined, (void)sample;
   }

@@ -573,7 +573,7 @@ double SdlBackend::realtimeSinceStartup() const {
 
 void SdlBackend::idle(double seconds) {
   const Uint64 until = SDL_GetPerformanceCounter() + static_cast<Uint64>(seconds * static_cast<double>(counterFreq_));
-  while (SDL_GetPerformanceCounter() < until && text_.warmGlyph()) {
+  while (SDL_GetPerformanceCounter() < until && text_.warmAhead()) {
   }
 }
 

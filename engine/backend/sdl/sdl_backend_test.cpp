@@ -666,7 +666,7 @@ TEST_F(TwoTextDrawers, TextInAScaleTweenStretchesItsSettledRenderingAndLandsOnFr
   EXPECT_NEAR(half.maxY, cy + (full.maxY - cy) / 2, 2);
 }
 
-// Once a size is stamped its digit pairs are checked a few a frame, so numbers shown later need no
+// Once a size is stamped its digit pairs are checked in spare time, so numbers shown later need no
 // check of their own (SDL_ttf allocates for each), and what they draw is still SDL_ttf's picture.
 TEST_F(TwoTextDrawers, DigitPairsOfAStampedSizeAreCheckedAheadAndStillMatchSdlTtf) {
   for (int frame = 0; frame < 10; ++frame) {  // a damage number: stamped from the eighth frame on
@@ -676,7 +676,8 @@ TEST_F(TwoTextDrawers, DigitPairsOfAStampedSizeAreCheckedAheadAndStillMatchSdlTt
   }
   const std::uint64_t stampedBefore = stamped.stampedCount();
   ASSERT_GT(stampedBefore, 0u);
-  for (int frame = 0; frame < 120; ++frame) stamped.endFrame();
+  while (stamped.warmAhead()) {
+  }
   const std::uint64_t checks = stamped.pairCheckCount();
   for (const char* n : {"1234567890", "98.76 ", "0.5", "1 002 345", "66.00"}) {
     DrawCommand number = label(n, {30, 300, 390, 120}, TextAlign::Left, kWhite, kBlack);
@@ -692,7 +693,8 @@ TEST_F(TwoTextDrawers, DigitPairsOfAStampedSizeAreCheckedAheadAndStillMatchSdlTt
 // picture, and the size stays open however many other sizes come and go.
 TEST_F(TwoTextDrawers, APreparedSizeShowsItsFirstNumberStampedWithoutChecksOfItsOwn) {
   stamped.prepareText(46, true, "0123456789 K M a ");
-  for (int frame = 0; frame < 200; ++frame) stamped.endFrame();
+  while (stamped.warmAhead()) {
+  }
   const std::uint64_t checks = stamped.pairCheckCount(), stampedBefore = stamped.stampedCount();
   ASSERT_GT(checks, 0u);
   auto number = [&](const char* n) {

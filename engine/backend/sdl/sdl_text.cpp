@@ -333,12 +333,11 @@ void SdlText::warmStamps(TTF_Font* font, Stamps& stamps, int& budget) {
 }
 
 // Numbers change every frame, and the first showing of a character or pair at a size is checked
-// through SDL_ttf, which allocates. Checking them a few a frame, at the prepared sizes before they
-// show and at every size once it is stamped, takes that out of later play without a frame spent
-// on all of them at once.
-void SdlText::warmPairs() {
+// through SDL_ttf, which allocates. Checking them in spare time between frames, at the prepared
+// sizes before they show and at every size once it is stamped, takes that out of later play.
+bool SdlText::warmPairs() {
   if (warmText_.empty()) prepareText(0, false, {});  // the digits alone
-  int budget = kWarmPairsPerFrame;
+  int budget = 1;
   auto warm = [&](Fonts& f) {
     for (int outlined = 0; outlined < 2 && budget > 0; ++outlined) {
       TTF_Font* font = outlined ? f.outlined : f.plain;
@@ -348,17 +347,17 @@ void SdlText::warmPairs() {
     }
   };
   for (const Prepared& p : prepared_) {
-    if (budget == 0) return;
+    if (budget == 0) return true;
     if (p.fontSize <= 0 || !p.keep) continue;
     const int px = pixelSize(p.fontSize);
-    // Opening a font costs about as much as the frame's checks: one a frame.
+    // Opening a font costs as much as a few dozen checks: a step of its own.
     const auto open = fonts_.find(px);
     const bool opening = open == fonts_.end() || (p.outlined && !open->second.outlined);
     Fonts* f = fontsFor(px);
-    if (!f) return;
+    if (!f) return false;
     f->kept = true;
     if (p.outlined) outlinedFor(*f, px);
-    if (opening) return;
+    if (opening) return true;
     for (int outlined = 0; outlined <= (p.outlined ? 1 : 0); ++outlined) {
       std::unique_ptr<Stamps>& stamps = outlined ? f->outlinedStamps : f->plainStamps;
       if (!stamps) {
@@ -369,10 +368,13 @@ void SdlText::warmPairs() {
     warm(*f);
   }
   for (auto& [px, f] : fonts_) {
-    if (budget == 0) return;
+    if (budget == 0) return true;
     warm(f);
   }
+  return budget == 0;
 }
+
+bool SdlText::warmAhead() { return warmGlyph() || (stamping_ && warmPairs()); }
 
 // Numbers only: a label of words is drawn once, and its letter pairs' first checks cost more
 // than SDL_ttf drawing it (a dialog's first frame met a dozen new pairs per label).
@@ -517,7 +519,7 @@ bool SdlText::pairsMatch(TTF_Font* font, Stamps& stamps, std::string_view run) {
 
 // True (with the line's box) when `run` can be put together from stamps of `font`.
 bool SdlText::stampedLine(Fonts& f, TTF_Font* font, std::string_view run, LineBox& box) {
-  if (!stamping_ || !font || frame_ < f.since + kStampAfterFrames || !stampable(run)) return false;
+  if (!stamping_ || !font || (frame_ < f.since + kStampAfterFrames && !f.kept) || !stampable(run)) return false;
   std::unique_ptr<Stamps>& stamps = font == f.plain ? f.plainStamps : f.outlinedStamps;
   if (!stamps) {
     stamps = std::make_unique<Stamps>();
@@ -828,7 +830,6 @@ void SdlText::draw(const DrawCommand& cmd, const Letterbox& box) {
 
 void SdlText::endFrame() {
   ++frame_;
-  if (stamping_) warmPairs();
   if (frame_ % 64 != 0) return;
   constexpr std::uint64_t kUnusedFrames = 144;  // about three seconds at 48 fps
   constexpr std::size_t kSpareEntries = 64;

@@ -50,9 +50,9 @@ class SdlText : public TextMeasurer {
   float pixelScale() const { return scale_; }
 
   RectF measure(std::string_view text, float fontSize, float wrapWidth) override;
-  // Opens the size (kept open from then on) and stamps the sample's characters and pairs at it,
-  // and at every size stamped, a few a frame (endFrame). Without a sample the size is only made
-  // ready in spare time (warmGlyph), while there is room for its font.
+  // With a sample: opens the size (kept open from then on) and checks the sample's characters and
+  // pairs for stamping at it, and at every size stamped. Every prepared size gets its glyphs
+  // rendered ahead while there is room for its font. All in spare time (warmAhead).
   void prepareText(float fontSize, bool outlined, std::string_view sample) override;
   // Renders one printable ASCII glyph of a prepared size that SDL_ttf has not rendered yet, so that
   // later texts at that size only compose kept glyphs. False when none is left. For spare time
@@ -60,6 +60,9 @@ class SdlText : public TextMeasurer {
   // met while drawing include passing ones (fitted labels), and warming those would never end.
   bool warmGlyph();
   bool warmingDone() const { return warmAt_ >= prepared_.size(); }
+  // One step of getting texts ready ahead (a glyph rendered, a pair of characters checked against
+  // SDL_ttf for stamping, a prepared font opened): false when nothing is left. For spare time.
+  bool warmAhead();
 
   // Draws a Text command; `box` maps canvas units to render-target pixels.
   void draw(const DrawCommand& cmd, const Letterbox& box);
@@ -156,10 +159,9 @@ class SdlText : public TextMeasurer {
   bool lineBox(_TTF_Font* font, Stamps& stamps, std::string_view run, LineBox& box);
   bool pairsMatch(_TTF_Font* font, Stamps& stamps, std::string_view run);
   bool pairMatches(_TTF_Font* font, Stamps& stamps, char a, char b);
-  static constexpr int kWarmPairsPerFrame = 4;
   // Pairs of warmText_ checked ahead at the prepared sizes, then at every stamped size.
   void warmStamps(_TTF_Font* font, Stamps& stamps, int& budget);
-  void warmPairs();
+  bool warmPairs();  // one check (or one font opened); false when none is left
   void compose(Stamps& stamps, std::string_view run, const LineBox& box, std::vector<std::uint8_t>& cov, int covW,
                int covH, int x, int y);
   bool stampedLine(Fonts& f, _TTF_Font* font, std::string_view run, LineBox& box);
