@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -27,8 +28,8 @@ CREATE TABLE IF NOT EXISTS players (
   localnum TEXT NOT NULL,
   created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL,
   rkey INTEGER NOT NULL DEFAULT 0);
-CREATE INDEX IF NOT EXISTS players_ranking
-  ON players (tenseicount DESC, mugenstage DESC, tap DESC, id);
+-- The ranking's candidates are kept in memory instead (tap moves on nearly every post).
+DROP INDEX IF EXISTS players_ranking;
 )sql";
 
 // After players has its random key (older files get one added).
@@ -69,6 +70,7 @@ CREATE INDEX IF NOT EXISTS opponent_lists_expiry ON opponent_lists (expires_at);
 
 enum Which {
   kUpsert,
+  kSetTensei,
   kFindPlayer,
   kFindById,
   kCounts,
@@ -80,22 +82,26 @@ enum Which {
   kUseList,
   kAddDefence,
   kCountAbove,
-  kRanking,
+  kRankingScan,
   kPurge,
   kStatementCount
 };
 
 const char* const kSql[kStatementCount] = {
-    // kUpsert
+    // kUpsert: tenseicount is left to kSetTensei, so the draw index and the per-count totals
+    // are touched only when it changes (naming it in SET rewrites both on every post).
     "INSERT INTO players (uid, name, heroimage, tenseicount, mugenstage, kakin, tap, boss, kakera,"
     " crystal, battle, win, lose, localnum, created_at, updated_at, rkey)"
     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?15, ?16)"
     " ON CONFLICT (uid) DO UPDATE SET name = excluded.name, heroimage = excluded.heroimage,"
-    " tenseicount = excluded.tenseicount, mugenstage = excluded.mugenstage,"
+    " mugenstage = excluded.mugenstage,"
     " kakin = excluded.kakin, tap = excluded.tap, boss = excluded.boss,"
     " kakera = excluded.kakera, crystal = excluded.crystal, battle = excluded.battle,"
     " win = excluded.win, lose = excluded.lose, localnum = excluded.localnum,"
-    " updated_at = excluded.updated_at",
+    " updated_at = excluded.updated_at"
+    " RETURNING id, tenseicount",
+    // kSetTensei
+    "UPDATE players SET tenseicount = ?2 WHERE id = ?1",
     // kFindPlayer
     "SELECT " RECORD_COLUMNS " FROM players WHERE uid = ?1",
     // kFindById
@@ -126,8 +132,8 @@ const char* const kSql[kStatementCount] = {
     " def_lose = def_lose + ?3 WHERE id = ?1",
     // kCountAbove
     "SELECT coalesce(sum(players), 0) FROM tensei_counts WHERE tenseicount > ?1",
-    // kRanking
-    "SELECT " RECORD_COLUMNS " FROM players"
+    // kRankingScan (the draw index gives the counts in order; only their players are sorted)
+    "SELECT id, tenseicount, mugenstage, tap FROM players"
     " ORDER BY tenseicount DESC, mugenstage DESC, tap DESC, id LIMIT ?1",
     // kPurge
     "DELETE FROM opponent_lists WHERE expires_at <= ?1",
@@ -473,6 +479,7 @@ SqliteStorage::SqliteStorage(const std::string& path, int readers) {
     sqlite3_wal_hook(db, &SqliteStorage::WalHook, this);  // replaces the automatic checkpoint
     checkpointThread_ = std::thread([this] { CheckpointLoop(); });
   }
+  RebuildCandidates(kRankingKeep);
   committer_ = std::thread([this] { CommitLoop(); });
   pool_ = std::make_unique<OpponentPool>([this](const auto& use) { WithPicks(use); });
 }
@@ -554,8 +561,14 @@ void SqliteStorage::CommitLoop() {
         Transaction tx(writer_->db);
         for (WriteJob& job : batch) job.run(*writer_);
         tx.Commit();
+        {
+          std::lock_guard r(rankingMutex_);
+          for (const RankingKey& k : batchKeys_) candidates_.Update(k);
+        }
+        batchKeys_.clear();
         if (checkpointer_) AfterCommit();
       } catch (...) {
+        batchKeys_.clear();  // rolled back: nothing moved
         error = std::current_exception();
       }
     }
@@ -580,11 +593,19 @@ void BindSummary(SqliteStorage::Stmt& st, const PlayerSummary& s, int64_t now) {
 }  // namespace
 
 void SqliteStorage::UpsertSummaryAsync(const PlayerSummary& s, int64_t now, Done done) {
-  Enqueue({[s, now](Conn& w) {
+  Enqueue({[this, s, now](Conn& w) {
              Stmt& st = w[kUpsert];
              Using<Stmt> u{st};
              BindSummary(st, s, now);
-             st.Step();
+             if (!st.Step()) throw StorageError("sqlite upsert returned no row");
+             const int64_t id = st.Int(0);
+             if (st.Int(1) != s.tenseicount) {
+               Stmt& t = w[kSetTensei];
+               Using<Stmt> ut{t};
+               t.Bind(1, id).Bind(2, s.tenseicount);
+               t.Step();
+             }
+             batchKeys_.push_back({s.tenseicount, s.mugenstage, s.tap, id});
            },
            std::move(done)});
 }
@@ -769,13 +790,55 @@ int64_t SqliteStorage::CountAbove(int32_t tenseicount) {
   return st.Int(0);
 }
 
+// Under the write lock nothing is half-committed, so the scan and the set agree.
+void SqliteStorage::RebuildCandidates(int keep) {
+  std::lock_guard lock(writeMutex_);
+  std::vector<RankingKey> best;
+  {
+    Stmt& st = (*writer_)[kRankingScan];
+    Using<Stmt> u{st};
+    st.Bind(1, keep);
+    while (st.Step()) {
+      best.push_back({static_cast<int32_t>(st.Int(1)), static_cast<int32_t>(st.Int(2)),
+                      static_cast<int32_t>(st.Int(3)), st.Int(0)});
+    }
+  }
+  std::lock_guard r(rankingMutex_);
+  candidates_ = RankingCandidates(keep);
+  candidates_.Reset(best);
+}
+
 std::vector<PlayerRecord> SqliteStorage::Ranking(int limit) {
-  ReadLease c(*this);
-  Stmt& st = (*c)[kRanking];
-  Using<Stmt> u{st};
-  st.Bind(1, limit);
+  std::vector<int64_t> ids;
+  for (;;) {
+    {
+      std::lock_guard r(rankingMutex_);
+      if (!candidates_.NeedsRebuild(limit)) {
+        ids = candidates_.Best(limit);
+        break;
+      }
+    }
+    // Enough players fell below the floor to leave the set short: look again, keeping more
+    // than asked so one more fall does not bring this back.
+    RebuildCandidates(std::max(kRankingKeep, 2 * limit));
+  }
+  // The rows may be a commit newer than the ids (never older): order them as they read.
+  std::vector<std::pair<RankingKey, PlayerRecord>> rows;
+  {
+    ReadLease c(*this);
+    ReadTransaction tx(*c);
+    for (const int64_t id : ids) {
+      if (auto rec = FindById(*c, id)) {
+        const PlayerSummary& s = rec->summary;
+        rows.emplace_back(RankingKey{s.tenseicount, s.mugenstage, s.tap, id}, std::move(*rec));
+      }
+    }
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const auto& a, const auto& b) { return RanksBefore(a.first, b.first); });
   std::vector<PlayerRecord> out;
-  while (st.Step()) out.push_back(st.Record(0));
+  out.reserve(rows.size());
+  for (auto& row : rows) out.push_back(std::move(row.second));
   return out;
 }
 

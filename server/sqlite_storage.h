@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "server/batch_queue.h"
+#include "server/ranking_candidates.h"
 #include "server/storage.h"
 
 struct sqlite3;
@@ -86,6 +87,14 @@ class SqliteStorage final : public Storage {
   void WithPicks(const std::function<void(PickSource&)>& use);  // on a reader, one transaction
   std::atomic<int64_t> nextList_{1};  // the row number of the next opponent list
   std::unique_ptr<OpponentPool> pool_;  // draws of opponents, read through the readers
+
+  // The ranking's candidates, changed after each commit by what it wrote; the ranking reads
+  // the best of them by id.
+  static constexpr int kRankingKeep = 1000;
+  void RebuildCandidates(int keep);
+  std::mutex rankingMutex_;  // after writeMutex_ when both are held
+  RankingCandidates candidates_;
+  std::vector<RankingKey> batchKeys_;  // the committer's batch in progress
 };
 
 }  // namespace orv::server

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -13,7 +14,9 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "server/ranking_candidates.h"
 #include "server/secure_random.h"
 #include "server/sqlite_storage.h"
 
@@ -40,12 +43,17 @@ class SqliteWritePath : public ::testing::Test {
 
   // Posts `count` summaries at once and waits for every answer; returns how many failed.
   static int Wave(SqliteStorage& db, int count, const std::function<int(int)>& player, int tap) {
+    std::vector<PlayerSummary> posts;
+    for (int i = 0; i < count; ++i) posts.push_back(Summary(player(i), tap));
+    return Wave(db, posts);
+  }
+  static int Wave(SqliteStorage& db, const std::vector<PlayerSummary>& posts) {
     std::mutex m;
     std::condition_variable cv;
-    int left = count;
+    int left = static_cast<int>(posts.size());
     int failed = 0;
-    for (int i = 0; i < count; ++i) {
-      db.UpsertSummaryAsync(Summary(player(i), tap), 1, [&](std::exception_ptr e) {
+    for (const PlayerSummary& post : posts) {
+      db.UpsertSummaryAsync(post, 1, [&](std::exception_ptr e) {
         std::lock_guard l(m);
         if (e) ++failed;
         if (--left == 0) cv.notify_one();
@@ -168,6 +176,89 @@ TEST_F(SqliteWritePath, ClosingAnswersEveryQueuedPostAndKeepsIt) {
     ASSERT_TRUE(rec) << i;
     EXPECT_EQ(rec->summary.tap, i + 1);
   }
+}
+
+// The ranking comes from candidates kept in memory, not from an index: it must still be the
+// full sort of every player while players climb, fall out of the top (a summary overwrites, so a
+// key can go down) in numbers that leave the candidates short, and after the file is reopened.
+// Rank counts and reincarnation counts written only when they change must stay exact too.
+TEST_F(SqliteWritePath, RankingAndRanksMatchAFullSortAsPlayersRiseAndFall) {
+  constexpr int kPlayers = 3000;  // three times the candidates kept
+  struct Player {
+    PlayerSummary s;
+    int order;  // first posted
+  };
+  std::vector<Player> all;
+  std::mt19937 rng(5);
+  // Narrow ranges, so many ties go down to who posted first.
+  auto randomize = [&](PlayerSummary& s) {
+    s.tenseicount = static_cast<int32_t>(rng() % 12);
+    s.mugenstage = static_cast<int32_t>(rng() % 4);
+    s.tap = static_cast<int32_t>(rng() % 6);
+  };
+  for (int i = 0; i < kPlayers; ++i) {
+    all.push_back({Summary(i, 0), i});
+    randomize(all.back().s);
+  }
+  auto expectMatches = [&](SqliteStorage& db, const std::string& when) {
+    std::vector<const Player*> sorted;
+    for (const Player& p : all) sorted.push_back(&p);
+    std::sort(sorted.begin(), sorted.end(), [](const Player* a, const Player* b) {
+      return RanksBefore({a->s.tenseicount, a->s.mugenstage, a->s.tap, a->order},
+                         {b->s.tenseicount, b->s.mugenstage, b->s.tap, b->order});
+    });
+    const auto ranking = db.Ranking(100);
+    ASSERT_EQ(ranking.size(), 100u) << when;
+    for (size_t k = 0; k < ranking.size(); ++k) {
+      ASSERT_EQ(ranking[k].summary.uid, sorted[k]->s.uid) << when << ", row " << k;
+      ASSERT_EQ(ranking[k].summary.tap, sorted[k]->s.tap) << when << ", row " << k;
+    }
+    for (int32_t t = -1; t <= 12; ++t) {
+      int64_t above = 0;
+      for (const Player& p : all) above += p.s.tenseicount > t;
+      ASSERT_EQ(db.CountAbove(t), above) << when << ", above " << t;
+    }
+  };
+  {
+    SqliteStorage db(path_, 1);
+    for (int first = 0; first < kPlayers; first += 1000) {
+      std::vector<PlayerSummary> posts;
+      for (int i = first; i < first + 1000; ++i) posts.push_back(all[static_cast<size_t>(i)].s);
+      ASSERT_EQ(Wave(db, posts), 0);
+    }
+    expectMatches(db, "first posts");
+    for (int wave = 1; wave <= 24; ++wave) {
+      std::vector<size_t> order(all.size());
+      for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const Player &x = all[a], &y = all[b];
+        return RanksBefore({x.s.tenseicount, x.s.mugenstage, x.s.tap, x.order},
+                           {y.s.tenseicount, y.s.mugenstage, y.s.tap, y.order});
+      });
+      std::vector<PlayerSummary> posts;
+      // 90 of the best fall to the bottom (over 24 waves twice the candidates kept) and
+      // 20 anywhere move at random, some of them twice in one batch.
+      for (int k = 0; k < 90; ++k) {
+        PlayerSummary& s = all[order[static_cast<size_t>(k) * 2]].s;
+        s.tenseicount = 0;
+        s.tap = wave;
+        posts.push_back(s);
+      }
+      for (int k = 0; k < 20; ++k) {
+        PlayerSummary& s = all[rng() % all.size()].s;
+        randomize(s);
+        posts.push_back(s);
+        if (k % 5 == 0) {
+          randomize(s);
+          posts.push_back(s);
+        }
+      }
+      ASSERT_EQ(Wave(db, posts), 0);
+      expectMatches(db, "wave " + std::to_string(wave));
+    }
+  }
+  SqliteStorage again(path_, 1);
+  expectMatches(again, "reopened");
 }
 
 }  // namespace
