@@ -512,17 +512,23 @@ int SqliteStorage::WalHook(void* self, sqlite3*, const char*, int frames) {
 }
 
 void SqliteStorage::CheckpointLoop() {
+  // SQLite syncs the database only after a copy that reaches the end of the log, which under
+  // steady writes is the committer's short last one: it then waited 20-30 ms for everything
+  // copied since. Flushed here after each pass, that sync finds only the last few pages.
+  const int database = open(sqlite3_db_filename(checkpointer_->db, "main"), O_RDONLY | O_CLOEXEC);
   std::unique_lock c(checkpointMutex_);
   for (;;) {
     checkpointWanted_.wait(c, [&] { return checkpointAsked_; });
     checkpointAsked_ = false;
-    if (queue_.Stopping()) return;
+    if (queue_.Stopping()) break;
     int log = 0, copied = 0;
     if (sqlite3_wal_checkpoint_v2(checkpointer_->db, "main", SQLITE_CHECKPOINT_PASSIVE, &log,
                                   &copied) == SQLITE_OK) {
+      if (database >= 0 && copied > 0) fdatasync(database);
       backfilled_ = copied;
     }
   }
+  if (database >= 0) close(database);
 }
 
 // Under the write lock, right after a commit.
