@@ -5,7 +5,8 @@
 # landing on one side only.
 #   bench/server/compare.sh "OLD-PROGRAM [flags]" "NEW-PROGRAM [flags]" [...] 
 # PLAYERS (1000000), ROUNDS (5), SECS (5), SERVER_CPUS (0,1), WRK_CPUS (2-5); ROWS picks the
-# cells (names: read64 rank64 ranking64 opponents64 read1000; default all but opponents64).
+# cells (names: read64 rank64 ranking64 opponents64 read1000 post64 postgrow64; default all but
+# opponents64 and the posts, which change the file the later rounds read).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 [ $# -ge 2 ] || { sed -n 2,7p "$0" >&2; exit 2; }
@@ -46,6 +47,8 @@ for round in $(seq "${ROUNDS:-5}"); do
     want rank64 && line+="|rank64 $(run_wrk 64 "$b/" "$work/rank.lua")"
     want ranking64 && line+="|ranking64 $(run_wrk 64 "$b/Orvane/rankingdata_get.php" "$work/plain.lua")"
     want opponents64 && line+="|opponents64 $(run_wrk 64 "$b/" "$work/opponents.lua")"
+    want post64 && line+="|post64 $(run_wrk 64 "$b/" "$work/post.lua")"
+    want postgrow64 && line+="|postgrow64 $(run_wrk 64 "$b/" "$work/post-grow.lua")"
     want read1000 && line+="|read1000 $(run_wrk 1000 "$b/" "$work/read.lua")"
     echo "$line"
     kill "$spid"; wait "$spid" 2>/dev/null || true

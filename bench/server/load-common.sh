@@ -23,7 +23,8 @@ open_work() {
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
 # seed_sqlite_players DB-FILE COUNT writes COUNT players (uids p00000000000 …) straight into a
-# SQLite file whose schema the server has already written.
+# SQLite file whose schema the server has already written. Player i's tenseicount is i % 60, so
+# a script can post the count a player has.
 seed_sqlite_players() {
   local t0; t0=$(date +%s.%N)
   sqlite3 "$1" >/dev/null <<SQL
@@ -32,7 +33,7 @@ BEGIN;
 WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < $2)
 INSERT INTO players (uid, name, heroimage, tenseicount, mugenstage, kakin, tap, boss, kakera,
   crystal, battle, win, lose, localnum, created_at, updated_at, rkey)
-SELECT printf('p%011d', i), 'P' || i, i % 50, abs(random()) % 60, abs(random()) % 500, 0,
+SELECT printf('p%011d', i), 'P' || i, i % 50, i % 60, abs(random()) % 500, 0,
   abs(random()) % 100000, 100 + i % 20, i % 10, 0, 0, 0, 0, '1', 0, 0,
   random() & 9223372036854775807 FROM n;
 COMMIT;

@@ -5,8 +5,10 @@
 # fresh SQLite file. GROWTH=1 instead runs rank and opponent list at 10^4, 10^5 and 10^6 players.
 # SERVER_FLAGS adds flags to the server's command line (e.g. "--threads 4"), SERVER_BIN runs another
 # build of the program (an older one beside the new), WRK_THREADS sets wrk's threads (4).
-# ROWS="post opponents" runs only those rows (names: read post rank ranking opponents read1000;
-# the nginx baseline always runs).
+# ROWS="post opponents" runs only those rows (names: read post postgrow rank ranking opponents
+# read1000; the nginx baseline always runs). "post" gives every post a random reincarnation
+# count (the worst case: each moves the player in the draw index); "postgrow" posts each
+# player's own count and raises it in one post of 50, as players do.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -69,6 +71,7 @@ row "nginx 1 KB file (baseline)" "$nginx_line"
 want() { [ -z "${ROWS:-}" ] || [[ " $ROWS " == *" $1 "* ]]; }
 want read && row "player record read" "$(run_wrk 64 "$base/" "$work/read.lua")"
 want post && row "summary post" "$(run_wrk 64 "$base/" "$work/post.lua")"
+want postgrow && row "summary post, counts as played" "$(run_wrk 64 "$base/" "$work/post-grow.lua")"
 want rank && row "rank query" "$(run_wrk 64 "$base/" "$work/rank.lua")"
 want ranking && row "ranking list (top 100)" "$(run_wrk 64 "$base/Orvane/rankingdata_get.php" "$work/plain.lua")"
 want opponents && row "opponent list" "$(run_wrk 64 "$base/" "$work/opponents.lua")"

@@ -9,13 +9,42 @@ request = function()
   return wrk.format("GET", string.format("/Orvane/mydata_get.php?uid=p%011d", math.random(0, n - 1)))
 end
 LUA
+  # wrk's threads all start their generator from the same seed: unseeded, each player would be
+  # posted once by every thread at nearly the same moment, and the duplicates share their pages.
+  local threads_prelude='local started = 0
+function setup(thread)
+  thread:set("tid", started)
+  started = started + 1
+end
+function init(args)
+  math.randomseed(tid + 1)
+end'
   cat > "$dir/post.lua" <<LUA
 local n = $n
+$threads_prelude
 wrk.method = "POST"
 wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
 request = function()
   local body = string.format("uid=p%011d&name=LOAD&heroimage=1&tenseicount=%d&mugenstage=9&kakin=0&tap=%d&boss=100&kakera=1&crystal=0&battle=0&win=0&lose=0&localnum=1",
     math.random(0, n - 1), math.random(0, 59), math.random(0, 99999))
+  return wrk.format(nil, "/Orvane/userdata_post.php", nil, body)
+end
+LUA
+  # Summaries as players send them: each wrk thread posts its own share of the players, with
+  # the count each was seeded with (tenseicount = number % 60), one post in 50 raising it by
+  # one for good (a reincarnation); the other fields as above.
+  cat > "$dir/post-grow.lua" <<LUA
+local n = $n
+local threads = tonumber(os.getenv("WRK_THREADS") or "4")
+$threads_prelude
+local grown = {}
+wrk.method = "POST"
+wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
+request = function()
+  local p = tid + threads * math.random(0, math.floor((n - 1 - tid) / threads))
+  if math.random(50) == 1 then grown[p] = (grown[p] or 0) + 1 end
+  local body = string.format("uid=p%011d&name=LOAD&heroimage=1&tenseicount=%d&mugenstage=9&kakin=0&tap=%d&boss=100&kakera=1&crystal=0&battle=0&win=0&lose=0&localnum=1",
+    p, p % 60 + (grown[p] or 0), math.random(0, 99999))
   return wrk.format(nil, "/Orvane/userdata_post.php", nil, body)
 end
 LUA
@@ -27,7 +56,7 @@ request = function() return wrk.format("GET", "/Orvane/taisendata_get.php?are=" 
 LUA
   : > "$dir/plain.lua"
   local f
-  for f in read post rank opponents plain; do
+  for f in read post post-grow rank opponents plain; do
     cat >> "$dir/$f.lua" <<'LUA'
 done = function(summary, latency, requests)
   local e = summary.errors
