@@ -3,14 +3,9 @@
 # "RESULT req/s p99-ms errors" at the end.
 write_wrk_scripts() {
   local dir="$1" n="$2"
-  cat > "$dir/read.lua" <<LUA
-local n = $n
-request = function()
-  return wrk.format("GET", string.format("/Orvane/mydata_get.php?uid=p%011d", math.random(0, n - 1)))
-end
-LUA
-  # wrk's threads all start their generator from the same seed: unseeded, each player would be
-  # posted once by every thread at nearly the same moment, and the duplicates share their pages.
+  # wrk's threads all start their generator from the same seed: unseeded, every thread would ask
+  # for the same player (or post it) at nearly the same moment, and the duplicates share their
+  # pages and caches. Every script seeds each thread apart.
   local threads_prelude='local started = 0
 function setup(thread)
   thread:set("tid", started)
@@ -19,6 +14,13 @@ end
 function init(args)
   math.randomseed(tid + 1)
 end'
+  cat > "$dir/read.lua" <<LUA
+local n = $n
+$threads_prelude
+request = function()
+  return wrk.format("GET", string.format("/Orvane/mydata_get.php?uid=p%011d", math.random(0, n - 1)))
+end
+LUA
   cat > "$dir/post.lua" <<LUA
 local n = $n
 $threads_prelude
@@ -48,10 +50,12 @@ request = function()
   return wrk.format(nil, "/Orvane/userdata_post.php", nil, body)
 end
 LUA
-  cat > "$dir/rank.lua" <<'LUA'
+  cat > "$dir/rank.lua" <<LUA
+$threads_prelude
 request = function() return wrk.format("GET", "/Orvane/myRanking_get.php?are=" .. math.random(0, 60)) end
 LUA
-  cat > "$dir/opponents.lua" <<'LUA'
+  cat > "$dir/opponents.lua" <<LUA
+$threads_prelude
 request = function() return wrk.format("GET", "/Orvane/taisendata_get.php?are=" .. math.random(5, 65)) end
 LUA
   : > "$dir/plain.lua"
