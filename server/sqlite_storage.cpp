@@ -284,6 +284,10 @@ struct SqliteStorage::Conn {
     // committed since its last read, which under load is every time; requests that read several
     // times do it in one read transaction.
     Exec(db, readOnly ? "PRAGMA cache_size = -8192" : "PRAGMA cache_size = -131072");
+    // Readers map the file: a record read of a random player then costs no read() of its pages
+    // into the (small) page cache, which a commit elsewhere throws away anyway. Only this server
+    // writes the file and it never shrinks, so a mapped page cannot vanish under a reader.
+    if (readOnly) Exec(db, "PRAGMA mmap_size = 4294967296");
   }
   ~Conn() {
     stmts.clear();
