@@ -325,10 +325,15 @@ MHD_Result HttpServer::Impl::Access(void* cls, MHD_Connection* c, const char* ur
     }
     p->async = Pending::Async::kRunning;
     HttpReply reply = [c, p](HttpResponse r) {
-      std::lock_guard lock(p->mutex);
-      p->answer = std::move(r);
-      const bool wasSuspended = p->async == Pending::Async::kSuspended;
-      p->async = Pending::Async::kAnswered;
+      bool wasSuspended = false;
+      {
+        std::lock_guard lock(p->mutex);
+        p->answer = std::move(r);
+        wasSuspended = p->async == Pending::Async::kSuspended;
+        p->async = Pending::Async::kAnswered;
+      }
+      // Resumed only once `p` is let go: the resumed connection may answer, finish and free `p`
+      // at once, mutex included, while this thread would still be unlocking it.
       if (wasSuspended) MHD_resume_connection(c);
     };
     try {
