@@ -280,9 +280,8 @@ struct SqliteStorage::Conn {
       throw StorageError("cannot open sqlite database " + path + ": " + msg);
     }
     sqlite3_busy_timeout(db, 5000);
-    // A reader drops its page cache (and would unmap a mapped file) whenever anything was
-    // committed since its last read, which under load is every time; requests that read several
-    // times do it in one read transaction.
+    // A reader drops its page cache whenever anything was committed since its last read, which
+    // under load is every time; requests that read several times do it in one read transaction.
     Exec(db, readOnly ? "PRAGMA cache_size = -8192" : "PRAGMA cache_size = -131072");
     // Readers map the file: a record read of a random player then costs no read() of its pages
     // into the (small) page cache, which a commit elsewhere throws away anyway. Only this server

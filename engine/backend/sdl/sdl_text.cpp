@@ -220,7 +220,7 @@ SdlText::Fonts* SdlText::fontsFor(int px) {
 void SdlText::rewarm(int px) {
   for (std::size_t i = 0; i < prepared_.size(); ++i) {
     Prepared& p = prepared_[i];
-    if (p.fontSize <= 0 || pixelSize(p.fontSize) != px || (p.next == kStampFirst && !p.outlinedPass)) continue;
+    if (pixelSize(p.fontSize) != px || (p.next == kStampFirst && !p.outlinedPass)) continue;
     p.restartGlyphs();
     warmAt_ = std::min(warmAt_, i);
   }
@@ -237,10 +237,10 @@ bool SdlText::warmGlyph() {
       p.outlinedPass = true;
       p.next = kStampFirst;
     }
-    const int px = p.fontSize > 0 ? pixelSize(p.fontSize) : 0;
+    const int px = pixelSize(p.fontSize);
     // Only into free places: each size holds fonts of a few megabytes, and resizing an open font
     // to warm another would throw its glyphs away.
-    if (p.next >= kEnd || px == 0 || (!fonts_.contains(px) && fonts_.size() >= kMaxFontSizes)) {
+    if (p.next >= kEnd || (!fonts_.contains(px) && fonts_.size() >= kMaxFontSizes)) {
       ++warmAt_;
       continue;
     }
@@ -295,6 +295,7 @@ void SdlText::setPixelScale(float scale) {
 }
 
 void SdlText::prepareText(float fontSize, bool outlined, std::string_view sample) {
+  if (fontSize <= 0) return;  // draws nothing
   bool known = false;
   for (std::size_t i = 0; i < prepared_.size(); ++i) {
     Prepared& p = prepared_[i];
@@ -308,7 +309,11 @@ void SdlText::prepareText(float fontSize, bool outlined, std::string_view sample
     }
   }
   if (!known) prepared_.push_back({fontSize, outlined, !sample.empty()});
-  // Each sample once; its characters and pairs go to every size.
+  addWarmText(sample);
+}
+
+// Each sample once; its characters and pairs go to every size. The digits' pairs come first.
+void SdlText::addWarmText(std::string_view sample) {
   if (warmText_.empty()) {
     static constexpr std::string_view kDigits = "0123456789. ";
     for (char a : kDigits)
@@ -336,7 +341,7 @@ void SdlText::warmStamps(TTF_Font* font, Stamps& stamps, int& budget) {
 // through SDL_ttf, which allocates. Checking them in spare time between frames, at the prepared
 // sizes before they show and at every size once it is stamped, takes that out of later play.
 bool SdlText::warmPairs() {
-  if (warmText_.empty()) prepareText(0, false, {});  // the digits alone
+  if (warmText_.empty()) addWarmText({});  // the digits alone
   int budget = 1;
   auto warm = [&](Fonts& f) {
     for (int outlined = 0; outlined < 2 && budget > 0; ++outlined) {
@@ -348,7 +353,7 @@ bool SdlText::warmPairs() {
   };
   for (const Prepared& p : prepared_) {
     if (budget == 0) return true;
-    if (p.fontSize <= 0 || !p.keep) continue;
+    if (!p.keep) continue;
     const int px = pixelSize(p.fontSize);
     // Opening a font costs as much as a few dozen checks: a step of its own.
     const auto open = fonts_.find(px);

@@ -162,6 +162,7 @@ class SdlText : public TextMeasurer {
   // Pairs of warmText_ checked ahead at the prepared sizes, then at every stamped size.
   void warmStamps(_TTF_Font* font, Stamps& stamps, int& budget);
   bool warmPairs();  // one check (or one font opened); false when none is left
+  void addWarmText(std::string_view sample);
   void compose(Stamps& stamps, std::string_view run, const LineBox& box, std::vector<std::uint8_t>& cov, int covW,
                int covH, int x, int y);
   bool stampedLine(Fonts& f, _TTF_Font* font, std::string_view run, LineBox& box);
